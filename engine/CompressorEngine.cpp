@@ -1,0 +1,140 @@
+#include "engine/CompressorEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk
+{
+CompressorEngine::CompressorEngine()
+{
+    for (auto& channel : channels)
+        channel.reset();
+}
+
+void CompressorEngine::ChannelState::reset() noexcept
+{
+    upStage1.reset();
+    downStage1.reset();
+
+    for (auto& stage : upStage2)
+        stage.reset();
+
+    for (auto& stage : downStage2)
+        stage.reset();
+
+    dcInput = 0.0;
+    dcOutput = 0.0;
+}
+
+void CompressorEngine::prepare (double newSampleRate, int newNumChannels)
+{
+    // NaN fails the comparison and so falls back as well.
+    sampleRate = (newSampleRate > 0.0 && std::isfinite (newSampleRate)) ? newSampleRate : 44100.0;
+    numChannels = std::clamp (newNumChannels, 1, 2);
+    subPeriod = 1.0 / (4.0 * sampleRate);
+
+    prepareCircuitConstants();
+
+    dcBlockerCoeff = std::exp (-31.41592653589793 / sampleRate);
+    glideLength = std::max (1, (int) std::lround (0.05 * sampleRate));
+
+    preparePartTracker();
+    prepareLoudness();
+    prepareBreakpoints();
+
+    // Two channels of seven slots, also for a mono engine.
+    delayRing.assign (2 * delayRingSlots, 0.0f);
+
+    reset();
+}
+
+void CompressorEngine::reset()
+{
+    for (auto& channel : channels)
+        channel.reset();
+
+    sideChainV1 = 0.0;
+    sideChainV2 = 0.0;
+    peakStage = 0.0;
+    feedbackLevel[0] = feedbackLevel[1] = 0.0;
+
+    knob = knobTarget;
+    glideRemaining = 0;
+    knobSet = false;
+
+    std::fill (delayRing.begin(), delayRing.end(), 0.0f);
+    delayWritePos = 0;
+
+    blockMaxGrDb = 0.0f;
+
+    resetLoudness();
+    applyCircuit (circuitForKnob (knob, smoothedLevelDb));
+
+    // The first input sample recomputes the make-up corrections.
+    correctionCountdown = 0;
+    updateOutputGain();
+}
+
+void CompressorEngine::setKnob (double value)
+{
+    const auto v = std::clamp (value, 0.0, 100.0);
+
+    if (! knobSet)
+    {
+        knobSet = true;
+        knob = knobTarget = v;
+        glideRemaining = 0;
+        applyCircuit (circuitForKnob (v, smoothedLevelDb));
+        return;
+    }
+
+    if (v == knobTarget)
+        return;
+
+    // A new target restarts the glide from wherever the knob is now.
+    knobTarget = v;
+    glideRemaining = glideLength;
+    knobStep = (v - knob) / glideLength;
+}
+
+void CompressorEngine::feedDelayRing (const float* const* input, int numInputChannels, int numSamples)
+{
+    if (input == nullptr || numSamples < 1 || delayRing.empty())
+        return;
+
+    const auto m = std::min (numInputChannels, 2);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int c = 0; c < m; ++c)
+            delayRing[(size_t) (delayRingSlots * c + delayWritePos)] = input[c][i];
+
+        delayWritePos = (delayWritePos + 1) % delayRingSlots;
+    }
+}
+
+void CompressorEngine::processDelayOnly (float* const* io, int numIoChannels, int numSamples)
+{
+    if (io == nullptr || numSamples < 1 || delayRing.empty())
+        return;
+
+    const auto m = std::min (numIoChannels, 2);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // The slot after the write position was written six samples ago.
+        const auto next = (delayWritePos + 1) % delayRingSlots;
+
+        for (int c = 0; c < m; ++c)
+        {
+            delayRing[(size_t) (delayRingSlots * c + delayWritePos)] = io[c][i];
+            io[c][i] = delayRing[(size_t) (delayRingSlots * c + next)];
+        }
+
+        delayWritePos = next;
+    }
+
+    blockMaxGrDb = 0.0f;
+}
+
+} // namespace vesk

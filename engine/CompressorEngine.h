@@ -1,0 +1,149 @@
+#pragma once
+
+#include "engine/CircuitSettings.h"
+#include "engine/HalfbandFilters.h"
+
+#include <vector>
+
+namespace vesk
+{
+/** The effect's DSP core: a feedback compressor modelled as a circuit, run at
+    four times the sample rate between a two-stage halfband up- and
+    down-sampler, with a DC blocker, a part-level tracker, loudness make-up and
+    the 6-sample delay line of the bypassed path.
+
+    Audio thread only. prepare() sizes everything; the block calls allocate
+    nothing. */
+class CompressorEngine
+{
+public:
+    CompressorEngine();
+
+    void prepare (double newSampleRate, int newNumChannels);
+    void reset();
+
+    /** A new knob value, 0..100. The first call after a reset jumps; later
+        calls glide to the value over 50 ms. */
+    void setKnob (double value);
+
+    /** Keeps the last seven input samples per channel for the bypassed path. */
+    void feedDelayRing (const float* const* input, int numInputChannels, int numSamples);
+
+    /** Compresses the block in place. */
+    void process (float* const* io, int numIoChannels, int numSamples);
+
+    /** The bypassed path: the input delayed by exactly 6 samples, in place. */
+    void processDelayOnly (float* const* io, int numIoChannels, int numSamples);
+
+    void applyCircuit (const CircuitSettings& settings);
+
+    static constexpr int bypassDelaySamples = 6;
+    static constexpr int delayRingSlots = bypassDelaySamples + 1;
+
+    /** Oversampler and DC blocker states of one channel. */
+    struct ChannelState
+    {
+        HalfbandFilter upStage1;
+        HalfbandFilter downStage1;
+        ShortHalfbandFilter upStage2[2];
+        ShortHalfbandFilter downStage2[2];
+        double dcInput = 0.0;
+        double dcOutput = 0.0;
+
+        void reset() noexcept;
+    };
+
+    /** Interpolates one input sample of a channel into four sub-samples. */
+    static void upsample (ChannelState& state, double x, double (&subSamples)[4]) noexcept;
+
+    /** Decimates four sub-samples of a channel into one output sample. */
+    static double downsample (ChannelState& state, const double (&subSamples)[4]) noexcept;
+
+    //==============================================================================
+    // Rate and channel constants
+    double sampleRate = 44100.0;
+    double subPeriod = 1.0 / 176400.0;
+    int numChannels = 2;
+
+    // Circuit constants
+    double gainElementRest = 0.0;
+    double shaperK = 1.0;
+    double releaseResistance = 27000.0;
+    double peakAttackCoeff = 0.0;
+    double peakReleaseFactor = 0.0;
+    double dcBlockerCoeff = 0.0;
+
+    ChannelState channels[2];
+
+    // Side chain, linked across channels
+    double sideChainV1 = 0.0;
+    double sideChainV2 = 0.0;
+    double peakStage = 0.0;
+    double feedbackLevel[2] {};
+
+    // Current circuit settings
+    double sideChainGain = 1.0;
+    double threshold = 1.0;
+    double attackConductance = 0.001;
+    double inputGain = 1.0;
+    double outputGain = 1.0;
+    double peakSlope = 1.0;
+    double peakThreshold = 1.0;
+    double circuitGain = 1.0;
+    double driveGain = 1.0;
+    double driveDb = 0.0;
+
+    // Knob and its glide
+    double knob = 35.0;
+    double knobTarget = 35.0;
+    double knobStep = 0.0;
+    int glideRemaining = 0;
+    int glideLength = 1;
+    bool knobSet = false;
+
+    // Part tracker
+    double partLevelDb = -24.0;
+    double smoothedLevelDb = -24.0;
+    double levelGlideCoeff = 0.0;
+    double partPower = 0.003981071705534973;
+    double partSeconds = 0.0;
+    double windowSum = 0.0;
+    double slowPower = 0.0;
+    double offSeconds = 0.0;
+    int windowLength = 2205;
+    int windowCount = 0;
+
+    // Bypass delay: channel c in slots 7c .. 7c + 6
+    std::vector<float> delayRing;
+    int delayWritePos = 0;
+
+    BreakpointState breakpoints[numBreakpoints];
+
+    // Loudness make-up
+    double outputGainDb = 0.0;
+    int correctionCountdown = 0;
+    bool settingsChanged = false;
+
+    float blockMaxGrDb = 0.0f;
+
+private:
+    // The circuit and its control, one file each: the knob law, the circuit
+    // model, the part tracker and the loudness make-up.
+    void prepareCircuitConstants();
+    void prepareBreakpoints();
+    void shiftSidechainForKnob (double oldKnob, double newKnob);
+    double computeGainElement (double detector);
+    double shapeOutput (double x, double f) const noexcept;
+
+    void preparePartTracker();
+    void trackPart (const float* const* in, int numInputChannels, int sampleIndex);
+    void setDrive (double newDriveDb);
+
+    void prepareLoudness();
+    void resetLoudness();
+    void calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak);
+    void updateCorrections (bool changed);
+    void updateOutputGain();
+};
+
+} // namespace vesk

@@ -1,0 +1,118 @@
+// The per-sample loop of the engine and its 4x oversampler.
+#include "engine/CompressorEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk
+{
+namespace
+{
+    // A NaN or infinite host sample would stay in the recursive filters and
+    // the side chain for good; it enters the circuit as silence instead.
+    double finiteOrZero (float sample) noexcept
+    {
+        return std::isfinite (sample) ? (double) sample : 0.0;
+    }
+}
+
+void CompressorEngine::upsample (ChannelState& state, double x, double (&subSamples)[4]) noexcept
+{
+    auto& up1 = state.upStage1;
+    const auto a0 = up1.branch0.process (x, up1.coefficients, 0);
+    const auto a1 = up1.branch1.process (x, up1.coefficients, 1);
+
+    // The second stage is two independent filters, one per first-stage
+    // branch, each advancing once per input sample.
+    auto& up2a = state.upStage2[0];
+    auto& up2b = state.upStage2[1];
+    subSamples[0] = up2a.branch0.process (a0, up2a.coefficients, 0);
+    subSamples[1] = up2a.branch1.process (a0, up2a.coefficients, 1);
+    subSamples[2] = up2b.branch0.process (a1, up2b.coefficients, 0);
+    subSamples[3] = up2b.branch1.process (a1, up2b.coefficients, 1);
+}
+
+double CompressorEngine::downsample (ChannelState& state, const double (&subSamples)[4]) noexcept
+{
+    const auto m0 = state.downStage2[0].decimate (subSamples[0], subSamples[1]);
+    const auto m1 = state.downStage2[1].decimate (subSamples[2], subSamples[3]);
+    return state.downStage1.decimate (m0, m1);
+}
+
+void CompressorEngine::process (float* const* io, int numIoChannels, int numSamples)
+{
+    const auto n = std::min (numChannels, numIoChannels);
+
+    if (io == nullptr || n < 1 || numSamples < 1)
+        return;
+
+    float blockMax = 0.0f;
+    double sub[2][4] {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        trackPart (io, n, i);
+
+        auto changed = settingsChanged;
+        settingsChanged = false;
+
+        if (glideRemaining > 0)
+        {
+            const auto oldKnob = knob;
+            --glideRemaining;
+            knob = glideRemaining == 0 ? knobTarget : knob + knobStep;
+            changed = true;
+            shiftSidechainForKnob (oldKnob, knob);
+            applyCircuit (circuitForKnob (knob, smoothedLevelDb));
+        }
+
+        updateCorrections (changed);
+
+        double peak = 0.0;
+
+        for (int c = 0; c < n; ++c)
+        {
+            upsample (channels[c], finiteOrZero (io[c][i]) * inputGain, sub[c]);
+
+            for (auto s : sub[c])
+                peak = std::max (peak, std::abs (s));
+        }
+
+        calibrate (io, n, i, peak / inputGain);
+
+        double f = gainElementRest;
+
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto detector = n == 2 ? std::max (feedbackLevel[0], feedbackLevel[1])
+                                         : feedbackLevel[0];
+            f = computeGainElement (detector);
+
+            for (int c = 0; c < n; ++c)
+            {
+                sub[c][k] = shapeOutput (sub[c][k], f);
+                feedbackLevel[c] = std::abs (sub[c][k]);
+            }
+        }
+
+        const auto grDb = 20.0 * std::log10 ((1.0 + f) / (1.0 + gainElementRest));
+
+        for (int c = 0; c < n; ++c)
+        {
+            auto& state = channels[c];
+            const auto y = downsample (state, sub[c]);
+
+            const auto d = dcBlockerCoeff * state.dcOutput + (y - state.dcInput);
+            state.dcInput = y;
+            state.dcOutput = flushed (d);
+
+            io[c][i] = (float) (d * outputGain);
+        }
+
+        blockMax = std::max (blockMax, (float) grDb);
+    }
+
+    blockMaxGrDb = blockMax;
+}
+
+} // namespace vesk

@@ -1,0 +1,118 @@
+// The part tracker: learns the loudness of the current section of music and
+// drives the circuit so that the part sits at the working level.
+#include "engine/CompressorEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk
+{
+namespace
+{
+    constexpr double windowSeconds = 0.05;
+    constexpr double absoluteGateDb = -60.0;
+    constexpr double slowAverageFactor = 0.05;
+    constexpr double partChangeOffsetDb = 6.0;
+    constexpr double partChangeSeconds = 3.0;
+    constexpr double relativeGateDb = 20.0;
+    constexpr double maxPartSeconds = 10.0;
+    constexpr double levelGlideSeconds = 0.5;
+    constexpr double levelSnapDb = 1.0e-4;
+    constexpr double workingLevelDb = -24.0;
+    constexpr double maxDriveDb = 12.0;
+    constexpr double logFloor = 1.0e-30;
+
+    double powerToDb (double power) { return 10.0 * std::log10 (power + logFloor); }
+
+    // Exact comparison on purpose; a NaN on either side counts as different.
+    bool differs (double a, double b) { return ! (a == b); }
+}
+
+void CompressorEngine::preparePartTracker()
+{
+    windowLength = std::max ((int) std::lround (windowSeconds * sampleRate), 1);
+    levelGlideCoeff = -std::expm1 (-1.0 / (levelGlideSeconds * sampleRate));
+    windowSum = 0.0;
+    windowCount = 0;
+}
+
+void CompressorEngine::trackPart (const float* const* in, int numInputChannels, int sampleIndex)
+{
+    double sumOfSquares = 0.0;
+
+    for (int c = 0; c < numInputChannels; ++c)
+    {
+        const auto x = (double) in[c][sampleIndex];
+
+        if (std::isfinite (x))
+            sumOfSquares += x * x;
+    }
+
+    ++windowCount;
+    windowSum += sumOfSquares / numInputChannels;
+
+    if (windowCount >= windowLength)
+    {
+        const auto meanSquare = windowSum / windowCount;
+        const auto levelDb = powerToDb (meanSquare);
+        windowSum = 0.0;
+        windowCount = 0;
+
+        if (levelDb > absoluteGateDb)
+        {
+            slowPower = slowPower <= 0.0 ? meanSquare
+                                         : slowPower + slowAverageFactor * (meanSquare - slowPower);
+            const auto slowDb = powerToDb (slowPower);
+
+            if (partSeconds > 0.0 && std::abs (slowDb - partLevelDb) > partChangeOffsetDb)
+                offSeconds += windowSeconds;
+            else
+                offSeconds = std::max (offSeconds - windowSeconds, 0.0);
+
+            if (offSeconds >= partChangeSeconds)
+            {
+                partPower = slowPower;
+                partSeconds = windowSeconds;
+                partLevelDb = slowDb;
+                offSeconds = 0.0;
+            }
+
+            if (partSeconds <= 0.0 || levelDb > partLevelDb - relativeGateDb)
+            {
+                // A running mean over the first ten seconds, an exponential
+                // average after that.
+                partSeconds = std::min (maxPartSeconds, partSeconds + windowSeconds);
+                partPower += (windowSeconds / partSeconds) * (meanSquare - partPower);
+                partLevelDb = powerToDb (partPower);
+            }
+        }
+    }
+
+    if (differs (smoothedLevelDb, partLevelDb))
+    {
+        const auto diff = partLevelDb - smoothedLevelDb;
+        smoothedLevelDb = std::abs (diff) < levelSnapDb ? partLevelDb
+                                                        : smoothedLevelDb + diff * levelGlideCoeff;
+        settingsChanged = true;
+        setDrive (std::clamp (workingLevelDb - smoothedLevelDb, -maxDriveDb, maxDriveDb));
+    }
+}
+
+void CompressorEngine::setDrive (double newDriveDb)
+{
+    if (differs (newDriveDb, driveDb))
+    {
+        driveDb = newDriveDb;
+        driveGain = std::pow (10.0, newDriveDb / 20.0);
+
+        for (auto& point : breakpoints)
+        {
+            point.inputGain = point.circuitGain * driveGain;
+            point.outputScale = (1.0 + gainElementRest) * point.inputGain;
+        }
+    }
+
+    inputGain = driveGain * circuitGain;
+}
+
+} // namespace vesk

@@ -1,0 +1,103 @@
+// Saving and restoring the parameter and the learned part level.
+#include "engine/VeskProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+    const juce::Identifier partLevelAttribute { "partLevelDb" };
+    const juce::Identifier partSecondsAttribute { "partSeconds" };
+
+    constexpr double restoredLevelFallbackDb = -24.0;
+    constexpr double minRestoredLevelDb = -80.0;
+    constexpr double maxRestoredLevelDb = 6.0;
+    constexpr double maxPartSeconds = 10.0;
+
+    struct Part
+    {
+        double levelDb = 0.0;
+        double seconds = 0.0;
+    };
+
+    /** The part a restored pair turns into on the audio thread, or nothing
+        when the pair would be dropped there. */
+    std::optional<Part> partToApply (double levelDb, double seconds)
+    {
+        if (! std::isfinite (levelDb) || ! (seconds > 0.0))
+            return std::nullopt;
+
+        return Part { std::clamp (levelDb, minRestoredLevelDb, maxRestoredLevelDb),
+                      std::min (seconds, maxPartSeconds) };
+    }
+}
+
+void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameterState.copyState();
+    const auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return;
+
+    Part part { partLevelDb.load (std::memory_order_relaxed),
+                partSeconds.load (std::memory_order_relaxed) };
+
+    // A loaded part that the audio thread has not taken yet (bypassed or
+    // stopped) is what the next block will run with, so it is what we save.
+    if (restorePending.load (std::memory_order_acquire))
+        if (const auto pending = partToApply (restoredPartLevelDb.load (std::memory_order_relaxed),
+                                              restoredPartSeconds.load (std::memory_order_relaxed)))
+            part = *pending;
+
+    if (part.seconds > 0.0)
+    {
+        xml->setAttribute (partLevelAttribute, part.levelDb);
+        xml->setAttribute (partSecondsAttribute, part.seconds);
+    }
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
+        return;
+
+    const auto seconds = xml->getDoubleAttribute (partSecondsAttribute, 0.0);
+
+    if (seconds > 0.0)
+    {
+        restoredPartLevelDb.store (xml->getDoubleAttribute (partLevelAttribute, restoredLevelFallbackDb),
+                                   std::memory_order_relaxed);
+        restoredPartSeconds.store (seconds, std::memory_order_relaxed);
+        restorePending.store (true, std::memory_order_release);
+    }
+
+    // The part never enters the parameter store's tree.
+    xml->removeAttribute (partLevelAttribute);
+    xml->removeAttribute (partSecondsAttribute);
+
+    parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void VeskProcessor::applyRestoredPart()
+{
+    if (! restorePending.exchange (false, std::memory_order_acquire))
+        return;
+
+    const auto part = partToApply (restoredPartLevelDb.load (std::memory_order_relaxed),
+                                   restoredPartSeconds.load (std::memory_order_relaxed));
+
+    if (! part)
+        return;
+
+    engine.partLevelDb = part->levelDb;
+    engine.smoothedLevelDb = part->levelDb;
+    engine.partPower = std::pow (10.0, part->levelDb / 10.0);
+    engine.partSeconds = part->seconds;
+    engine.applyCircuit (vesk::circuitForKnob (engine.knob, part->levelDb));
+}
