@@ -62,6 +62,10 @@ void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A host may hand over nothing at all; that restores nothing too.
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))

@@ -1,1 +1,324 @@
+// The engine's frame: rate constants, the knob glide, the 4x oversampler,
+// the bypass delay ring and the handling of empty or broken blocks.
+#include "engine/CompressorEngine.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+using vesk::CompressorEngine;
+
+namespace
+{
+    /** A small multi-channel block the engine can process in place. */
+    struct Block
+    {
+        Block (int numChannels, int numSamples)
+            : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f))
+        {
+            for (auto& channel : data)
+                pointers.push_back (channel.data());
+        }
+
+        float* const* io() { return pointers.data(); }
+        int numChannels() const { return (int) data.size(); }
+        int numSamples() const { return (int) data[0].size(); }
+
+        std::vector<std::vector<float>> data;
+        std::vector<float*> pointers;
+    };
+
+    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
+}
+
+struct PrepareCase
+{
+    double sampleRate;
+    int channels;
+    double expectedRate;
+    int expectedChannels;
+    int expectedGlide;
+};
+
+class EnginePrepare : public ::testing::TestWithParam<PrepareCase> {};
+
+TEST_P (EnginePrepare, SetsRateConstantsAndRing)
+{
+    const auto& c = GetParam();
+    CompressorEngine engine;
+    engine.prepare (c.sampleRate, c.channels);
+
+    EXPECT_EQ (engine.sampleRate, c.expectedRate);
+    EXPECT_EQ (engine.numChannels, c.expectedChannels);
+    EXPECT_EQ (engine.subPeriod, 1.0 / (4.0 * c.expectedRate));
+    EXPECT_EQ (engine.glideLength, c.expectedGlide);
+    EXPECT_EQ (engine.dcBlockerCoeff, std::exp (-31.41592653589793 / c.expectedRate));
+    EXPECT_EQ (engine.delayRing.size(), 14u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, EnginePrepare, ::testing::Values (
+    PrepareCase { 44100.0, 2, 44100.0, 2, 2205 },
+    PrepareCase { 0.0, 0, 44100.0, 1, 2205 },
+    PrepareCase { 48000.0, 6, 48000.0, 2, 2400 },
+    PrepareCase { 96000.0, 1, 96000.0, 1, 4800 },
+    PrepareCase { -1.0, 2, 44100.0, 2, 2205 },
+    PrepareCase { notANumber, 2, 44100.0, 2, 2205 },
+    PrepareCase { std::numeric_limits<double>::infinity(), 2, 44100.0, 2, 2205 }));
+
+TEST (EngineFrame, DcBlockerPoleAt44100)
+{
+    CompressorEngine engine;
+    engine.prepare (44100.0, 2);
+    EXPECT_DOUBLE_EQ (engine.dcBlockerCoeff, 0.9992878743953528);
+}
+
+//==============================================================================
+TEST (KnobGlide, FirstSetKnobJumpsThenGlidesLinearlyToTheTarget)
+{
+    CompressorEngine engine;
+    engine.prepare (44100.0, 2);
+
+    engine.setKnob (70.0);
+    EXPECT_EQ (engine.knob, 70.0);
+    EXPECT_EQ (engine.glideRemaining, 0);
+
+    engine.setKnob (0.0);
+    EXPECT_EQ (engine.glideRemaining, 2205);
+    EXPECT_DOUBLE_EQ (engine.knobStep, -70.0 / 2205.0);
+
+    Block block (2, 2204);
+    engine.process (block.io(), 2, block.numSamples());
+    EXPECT_EQ (engine.glideRemaining, 1);
+    EXPECT_NEAR (engine.knob, 70.0 / 2205.0, 1e-9);
+
+    // The same target again changes nothing.
+    engine.setKnob (0.0);
+    EXPECT_EQ (engine.glideRemaining, 1);
+
+    Block last (2, 1);
+    engine.process (last.io(), 2, 1);
+    EXPECT_EQ (engine.knob, 0.0);
+    EXPECT_EQ (engine.glideRemaining, 0);
+}
+
+TEST (KnobGlide, NewTargetRestartsAFullGlideFromTheCurrentValue)
+{
+    CompressorEngine engine;
+    engine.prepare (48000.0, 2);
+    engine.setKnob (70.0);
+    engine.setKnob (0.0);
+
+    Block block (2, 1000);
+    engine.process (block.io(), 2, block.numSamples());
+    const auto knobNow = engine.knob;
+
+    engine.setKnob (50.0);
+    EXPECT_EQ (engine.glideRemaining, 2400);
+    EXPECT_DOUBLE_EQ (engine.knobStep, (50.0 - knobNow) / 2400.0);
+}
+
+TEST (KnobGlide, OutOfRangeValuesClampAndResetEndsAGlide)
+{
+    CompressorEngine engine;
+    engine.prepare (44100.0, 2);
+    engine.setKnob (-5.0);
+    EXPECT_EQ (engine.knob, 0.0);
+    engine.setKnob (150.0);
+    EXPECT_EQ (engine.knobTarget, 100.0);
+
+    engine.reset();
+    EXPECT_EQ (engine.knob, 100.0);
+    EXPECT_EQ (engine.glideRemaining, 0);
+    EXPECT_FALSE (engine.knobSet);
+
+    engine.setKnob (20.0);
+    EXPECT_EQ (engine.knob, 20.0);
+}
+
+//==============================================================================
+TEST (Oversampler, UpThenDownIsAUnityGainImpulseResponsePeakingAtSampleSeven)
+{
+    CompressorEngine::ChannelState state;
+    state.reset();
+
+    std::vector<double> response;
+
+    for (int i = 0; i < 2048; ++i)
+    {
+        double sub[4];
+        CompressorEngine::upsample (state, i == 0 ? 1.0 : 0.0, sub);
+        response.push_back (CompressorEngine::downsample (state, sub));
+    }
+
+    const auto peak = std::max_element (response.begin(), response.end(),
+                                        [] (double a, double b) { return std::abs (a) < std::abs (b); });
+    EXPECT_EQ (peak - response.begin(), 7);
+    EXPECT_NEAR (std::accumulate (response.begin(), response.end(), 0.0), 1.0, 1e-9);
+}
+
+TEST (Oversampler, FrameIsFlatAcrossTheBandWithTheCircuitAtRest)
+{
+    struct Case { double hz; double expectedDb; double toleranceDb; };
+    const Case cases[] { { 1000.0, 0.0, 0.01 }, { 100.0, 0.0, 0.01 }, { 18000.0, 0.0, 0.01 },
+                         { 20.0, -0.26, 0.03 }, { 20000.0, -0.08, 0.03 } };
+
+    for (const auto& c : cases)
+    {
+        CompressorEngine::ChannelState state;
+        state.reset();
+        const auto pole = std::exp (-31.41592653589793 / 44100.0);
+        double dcIn = 0.0, dcOut = 0.0, peak = 0.0;
+        const int length = 44100 * 2;
+
+        for (int i = 0; i < length; ++i)
+        {
+            double sub[4];
+            CompressorEngine::upsample (state, std::sin (2.0 * M_PI * c.hz * i / 44100.0), sub);
+            const auto y = CompressorEngine::downsample (state, sub);
+            const auto d = pole * dcOut + (y - dcIn);
+            dcIn = y;
+            dcOut = d;
+
+            if (i > length / 2)
+                peak = std::max (peak, std::abs (d));
+        }
+
+        EXPECT_NEAR (20.0 * std::log10 (peak), c.expectedDb, c.toleranceDb) << c.hz << " Hz";
+    }
+}
+
+//==============================================================================
+TEST (BypassRing, AnImpulseComesOutSixSamplesLaterUnchanged)
+{
+    CompressorEngine engine;
+    engine.prepare (44100.0, 2);
+
+    Block block (2, 16);
+    block.data[0][0] = 0.75f;
+    block.data[1][0] = -0.25f;
+    engine.processDelayOnly (block.io(), 2, block.numSamples());
+
+    for (int i = 0; i < block.numSamples(); ++i)
+    {
+        EXPECT_EQ (block.data[0][(size_t) i], i == 6 ? 0.75f : 0.0f) << i;
+        EXPECT_EQ (block.data[1][(size_t) i], i == 6 ? -0.25f : 0.0f) << i;
+    }
+}
+
+TEST (BypassRing, DoesNothingBeforePrepareOrWithoutSamples)
+{
+    CompressorEngine engine;
+    Block block (2, 4);
+    block.data[0][0] = 1.0f;
+
+    engine.processDelayOnly (block.io(), 2, 4);
+    engine.feedDelayRing (block.io(), 2, 4);
+    EXPECT_EQ (block.data[0][0], 1.0f);
+
+    engine.prepare (44100.0, 2);
+    engine.processDelayOnly (nullptr, 2, 4);
+    engine.processDelayOnly (block.io(), 2, 0);
+    EXPECT_EQ (engine.delayWritePos, 0);
+}
+
+TEST (BypassRing, MonoEngineUsesOnlyTheFirstSevenSlots)
+{
+    CompressorEngine engine;
+    engine.prepare (96000.0, 1);
+
+    Block block (1, 5);
+    std::fill (block.data[0].begin(), block.data[0].end(), 0.5f);
+    engine.feedDelayRing (block.io(), 1, 5);
+
+    for (size_t slot = 7; slot < 14; ++slot)
+        EXPECT_EQ (engine.delayRing[slot], 0.0f);
+
+    EXPECT_EQ (engine.delayWritePos, 5);
+}
+
+//==============================================================================
+TEST (EngineProcess, EmptyOrChannelLessBlocksChangeNothing)
+{
+    CompressorEngine engine;
+    engine.prepare (44100.0, 2);
+    engine.setKnob (35.0);
+    engine.blockMaxGrDb = 3.5f;
+
+    Block block (2, 8);
+    block.data[0][0] = 1.0f;
+
+    engine.process (block.io(), 2, 0);
+    engine.process (block.io(), 0, 8);
+    engine.process (nullptr, 2, 8);
+
+    EXPECT_EQ (block.data[0][0], 1.0f);
+    EXPECT_EQ (engine.blockMaxGrDb, 3.5f);
+    EXPECT_EQ (engine.windowCount, 0);
+}
+
+TEST (EngineProcess, SilenceAfterAudioDecaysToExactZero)
+{
+    CompressorEngine engine;
+    engine.prepare (44100.0, 2);
+    engine.setKnob (50.0);
+
+    Block block (2, 4410);
+
+    for (int i = 0; i < block.numSamples(); ++i)
+        block.data[0][(size_t) i] = block.data[1][(size_t) i] = 0.5f * (float) std::sin (0.07 * i);
+
+    engine.process (block.io(), 2, block.numSamples());
+
+    // Ten seconds of silence: the 1e-30 flush ends every decay at true zero.
+    Block silence (2, 44100);
+
+    for (int second = 0; second < 10; ++second)
+    {
+        for (auto& channel : silence.data)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+
+        engine.process (silence.io(), 2, silence.numSamples());
+    }
+
+    for (const auto& channel : silence.data)
+        for (auto sample : channel)
+            ASSERT_EQ (sample, 0.0f);
+}
+
+TEST (EngineProcess, NonFiniteInputLeavesLaterOutputClean)
+{
+    const float bad[] { std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity() };
+
+    for (auto badSample : bad)
+    {
+        CompressorEngine engine;
+        engine.prepare (44100.0, 2);
+        engine.setKnob (35.0);
+
+        Block burst (2, 64);
+
+        for (int i = 0; i < 64; ++i)
+            burst.data[0][(size_t) i] = burst.data[1][(size_t) i] = (i % 3 == 0) ? badSample : 0.1f;
+
+        engine.process (burst.io(), 2, 64);
+
+        Block clean (2, 4096);
+
+        for (int i = 0; i < clean.numSamples(); ++i)
+            clean.data[0][(size_t) i] = clean.data[1][(size_t) i] = 0.1f * (float) std::sin (0.05 * i);
+
+        engine.process (clean.io(), 2, clean.numSamples());
+
+        for (const auto& channel : clean.data)
+            for (auto sample : channel)
+                ASSERT_TRUE (std::isfinite (sample)) << badSample;
+
+        EXPECT_TRUE (std::isfinite (engine.blockMaxGrDb));
+        EXPECT_TRUE (std::isfinite (engine.partLevelDb));
+    }
+}

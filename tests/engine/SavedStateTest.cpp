@@ -1,1 +1,239 @@
+// Saving and restoring the parameter and the learned part level.
+#include "support/ProcessorFixture.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    juce::MemoryBlock stateBlock (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+
+        if (auto xml = juce::parseXML (xmlText))
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+        return block;
+    }
+
+    juce::MemoryBlock partState (double levelDb, double seconds, float knob = 35.0f)
+    {
+        return stateBlock ("<STATE partLevelDb=\"" + juce::String (levelDb, 6) + "\" partSeconds=\""
+                           + juce::String (seconds, 6) + "\"><PARAM id=\"vesk\" value=\""
+                           + juce::String (knob) + "\"/></STATE>");
+    }
+
+    /** Runs one processed block so that a pending restore reaches the engine
+        and the processor's copy of the part. Silence leaves the part alone. */
+    void runSilentBlock (PreparedProcessor& fixture)
+    {
+        fixture.processSignal (2, 256, [] (int, int) { return 0.0f; });
+    }
+
+    float knobOf (PreparedProcessor& fixture)
+    {
+        return fixture.processor.parameterState.getRawParameterValue ("vesk")->load();
+    }
+}
+
+TEST (SavedState, FreshInstanceWritesOnlyTheParameter)
+{
+    PreparedProcessor fixture;
+    const auto block = fixture.saveState();
+    const juce::String xml = R"(<?xml version="1.0" encoding="UTF-8"?> <STATE><PARAM id="vesk" value="35.0"/></STATE>)";
+
+    juce::MemoryOutputStream expected;
+    expected.writeInt (0x21324356);
+    expected.writeInt ((int) xml.getNumBytesAsUTF8());
+    expected.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    expected.writeByte (0);
+
+    EXPECT_EQ (block.toString(), expected.getMemoryBlock().toString());
+    EXPECT_EQ (block, expected.getMemoryBlock());
+}
+
+TEST (SavedState, LearnedPartIsSavedAndCappedAtTenSeconds)
+{
+    PreparedProcessor fixture;
+
+    // Twelve seconds of a sine with a mean square of -20 dB.
+    const auto amplitude = (float) std::sqrt (2.0 * 0.01);
+
+    for (int block = 0; block < 12 * 44100 / 441; ++block)
+        fixture.processSignal (2, 441, [&] (int, int t) { return amplitude * (float) std::sin (2.0 * M_PI * 440.0 * t / 44100.0); });
+
+    const auto xml = fixture.savedXml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("partSeconds"), "10.0");
+    EXPECT_NEAR (xml->getDoubleAttribute ("partLevelDb"), -20.0, 0.05);
+    EXPECT_EQ (xml->getNumChildElements(), 1);
+}
+
+TEST (SavedState, RestoredPartIsClampedWhenItReachesTheAudioThread)
+{
+    struct Case { double levelDb, seconds; double expectedDb, expectedSeconds; };
+    const Case cases[] {
+        { 12.0, 30.0, 6.0, 10.0 },
+        { -100.0, 5.0, -80.0, 5.0 },
+        { -18.5, 2.25, -18.5, 2.25 },
+    };
+
+    for (const auto& c : cases)
+    {
+        PreparedProcessor fixture;
+        fixture.loadState (partState (c.levelDb, c.seconds));
+        runSilentBlock (fixture);
+
+        const auto xml = fixture.savedXml();
+        ASSERT_NE (xml, nullptr);
+        EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), c.expectedDb) << c.levelDb;
+        EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), c.expectedSeconds) << c.seconds;
+    }
+}
+
+TEST (SavedState, MissingLevelRestoresMinus24AndMissingOrZeroSecondsRestoreNoPart)
+{
+    {
+        PreparedProcessor fixture;
+        fixture.loadState (stateBlock (R"(<STATE partSeconds="4"><PARAM id="vesk" value="60"/></STATE>)"));
+        runSilentBlock (fixture);
+        const auto xml = fixture.savedXml();
+        EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), -24.0);
+        EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), 4.0);
+        EXPECT_EQ (knobOf (fixture), 60.0f);
+    }
+
+    const char* noPart[] { R"(<STATE partLevelDb="-10" partSeconds="0"><PARAM id="vesk" value="70"/></STATE>)",
+                           R"(<STATE partLevelDb="-10"><PARAM id="vesk" value="70"/></STATE>)",
+                           R"(<STATE partLevelDb="-10" partSeconds="-3"><PARAM id="vesk" value="70"/></STATE>)",
+                           R"(<STATE partLevelDb="-10" partSeconds="soon"><PARAM id="vesk" value="70"/></STATE>)" };
+
+    for (auto* text : noPart)
+    {
+        PreparedProcessor fixture;
+        fixture.loadState (stateBlock (text));
+        runSilentBlock (fixture);
+        const auto xml = fixture.savedXml();
+        EXPECT_FALSE (xml->hasAttribute ("partSeconds")) << text;
+        EXPECT_FALSE (xml->hasAttribute ("partLevelDb")) << text;
+        EXPECT_EQ (knobOf (fixture), 70.0f) << text;
+    }
+}
+
+TEST (SavedState, NonFiniteLevelIsDroppedAndTheLearnedPartKept)
+{
+    PreparedProcessor fixture;
+    fixture.loadState (partState (-30.0, 5.0));
+    runSilentBlock (fixture);
+
+    fixture.loadState (stateBlock (R"(<STATE partLevelDb="inf" partSeconds="3"><PARAM id="vesk" value="35"/></STATE>)"));
+    runSilentBlock (fixture);
+    fixture.loadState (stateBlock (R"(<STATE partLevelDb="nan" partSeconds="3"><PARAM id="vesk" value="35"/></STATE>)"));
+    runSilentBlock (fixture);
+
+    const auto xml = fixture.savedXml();
+    EXPECT_TRUE (std::isfinite (xml->getDoubleAttribute ("partLevelDb")));
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), std::isfinite (xml->getDoubleAttribute ("partLevelDb")) ? xml->getDoubleAttribute ("partSeconds") : 0.0);
+}
+
+TEST (SavedState, RootTagIsMatchedWithoutCaseAndOtherRootsAreIgnored)
+{
+    PreparedProcessor fixture;
+    fixture.loadState (stateBlock (R"(<state partLevelDb="-30" partSeconds="2"><PARAM id="vesk" value="80"/></state>)"));
+    runSilentBlock (fixture);
+    EXPECT_EQ (knobOf (fixture), 80.0f);
+    EXPECT_DOUBLE_EQ (fixture.savedXml()->getDoubleAttribute ("partLevelDb"), -30.0);
+
+    fixture.loadState (stateBlock (R"(<OTHER partLevelDb="-10" partSeconds="2"><PARAM id="vesk" value="10"/></OTHER>)"));
+    runSilentBlock (fixture);
+    EXPECT_EQ (knobOf (fixture), 80.0f);
+    EXPECT_DOUBLE_EQ (fixture.savedXml()->getDoubleAttribute ("partLevelDb"), -30.0);
+}
+
+TEST (SavedState, CorruptBlocksRestoreNothing)
+{
+    PreparedProcessor fixture;
+    fixture.loadState (partState (-30.0, 2.0, 80.0f));
+    runSilentBlock (fixture);
+    const auto before = fixture.saveState();
+
+    auto truncated = before;
+    truncated.setSize (8);
+    auto wrongMagic = before;
+    static_cast<char*> (wrongMagic.getData())[0] ^= 0x55;
+    auto hugeLength = before;
+    static_cast<unsigned char*> (hugeLength.getData())[7] = 0xff;
+    auto zeroLength = before;
+    static_cast<unsigned char*> (zeroLength.getData())[4] = 0;
+    static_cast<unsigned char*> (zeroLength.getData())[5] = 0;
+    auto garbledXml = before;
+    for (size_t i = 8; i < garbledXml.getSize(); i += 3)
+        static_cast<char*> (garbledXml.getData())[i] = '<';
+
+    const juce::MemoryBlock corrupt[] { {}, truncated, wrongMagic, hugeLength, zeroLength, garbledXml,
+                                        juce::MemoryBlock ("VC2!\x10\0\0\0not xml at all!!", 24) };
+
+    for (const auto& block : corrupt)
+    {
+        fixture.loadState (block);
+        fixture.processor.setStateInformation (nullptr, (int) block.getSize());
+        runSilentBlock (fixture);
+        EXPECT_EQ (fixture.saveState(), before);
+    }
+}
+
+TEST (SavedState, LatestOfTwoLoadsWins)
+{
+    PreparedProcessor fixture;
+    fixture.loadState (partState (-12.0, 3.0, 20.0f));
+    fixture.loadState (partState (-33.0, 7.0, 40.0f));
+    runSilentBlock (fixture);
+
+    const auto xml = fixture.savedXml();
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), -33.0);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), 7.0);
+    EXPECT_EQ (knobOf (fixture), 40.0f);
+}
+
+TEST (SavedState, ALoadNotYetTakenByTheAudioThreadIsWhatASaveWrites)
+{
+    PreparedProcessor fixture;
+    fixture.loadState (partState (-30.0, 2.0));
+    runSilentBlock (fixture);
+
+    // Bypassed or stopped: the new part waits, and a save must not lose it.
+    fixture.loadState (partState (20.0, 40.0));
+    const auto pending = fixture.savedXml();
+    EXPECT_DOUBLE_EQ (pending->getDoubleAttribute ("partLevelDb"), 6.0);
+    EXPECT_DOUBLE_EQ (pending->getDoubleAttribute ("partSeconds"), 10.0);
+
+    // ... and a reload of that save gives the same part.
+    PreparedProcessor other;
+    other.loadState (other.saveState());
+    juce::MemoryBlock saved;
+    fixture.processor.getStateInformation (saved);
+    other.loadState (saved);
+    runSilentBlock (other);
+    EXPECT_DOUBLE_EQ (other.savedXml()->getDoubleAttribute ("partLevelDb"), 6.0);
+}
+
+TEST (SavedState, APartRestoredBeforePrepareIsAppliedByPrepare)
+{
+    VeskProcessor processor;
+    const auto block = partState (-40.0, 6.0, 55.0f);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    processor.prepareToPlay (48000.0, 128);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), -40.0);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), 6.0);
+}
