@@ -52,7 +52,69 @@ struct BreakpointState
     double correctionDb = 0.0;
 };
 
+/** The eleven breakpoint records, stored field by field so that the
+    calibrator can step all of them at once with wide instructions. The arrays
+    are padded to whole vectors; the padding lane repeats the last breakpoint
+    so that it stays as well-behaved as a real one and is never read. */
+struct BreakpointBank
+{
+    static constexpr int lanes = 12;
+
+    BreakpointBank() noexcept;
+
+    /** One breakpoint's record, as a copy. */
+    BreakpointState record (int index) const noexcept;
+
+    /** Replaces one breakpoint's record; writing the last breakpoint also
+        writes the padding lane. */
+    void setRecord (int index, const BreakpointState& state) noexcept;
+
+    alignas (64) double sideChainGain[lanes];
+    alignas (64) double threshold[lanes];
+    alignas (64) double peakThreshold[lanes];
+    alignas (64) double inputGain[lanes];
+    alignas (64) double outputScale[lanes];
+    alignas (64) double circuitGain[lanes];
+    alignas (64) double kneeWidth[lanes];
+    alignas (64) double peakKneeWidth[lanes];
+    alignas (64) double chargeV1V1[lanes];
+    alignas (64) double idleV1V1[lanes];
+    alignas (64) double chargeV1V2[lanes];
+    alignas (64) double idleV1V2[lanes];
+    alignas (64) double chargeV2V1[lanes];
+    alignas (64) double idleV2V1[lanes];
+    alignas (64) double chargeV2V2[lanes];
+    alignas (64) double idleV2V2[lanes];
+    alignas (64) double chargeV1U[lanes];
+    alignas (64) double chargeV2U[lanes];
+    alignas (64) double simV1[lanes];
+    alignas (64) double simV2[lanes];
+    alignas (64) double simPeak[lanes];
+    alignas (64) double simOutput[lanes];
+    alignas (64) double outputPower[lanes];
+    alignas (64) double outputPowerSlow[lanes];
+    alignas (64) double correctionDb[lanes];
+};
+
 /** The circuit values of a knob setting at a part level. */
 CircuitSettings circuitForKnob (double knob, double levelDb);
+
+/** Make-up in dB from the loudness table, interpolated bilinearly in knob and
+    part level. */
+double loudnessTableLookup (double knob, double levelDb);
+
+/** Segment of the knob breakpoints that a knob value falls in, and the
+    position within it (0..1). 10 lies in segment 0 at 1, 100 in segment 9 at 1. */
+struct KnobSegment
+{
+    int index = 0;
+    double fraction = 0.0;
+};
+
+KnobSegment knobSegment (double knob) noexcept;
+
+/** The knob clamped to 0..100; a knob that is not a number counts as 0 so that
+    no table index is ever formed from it. */
+double clampKnob (double knob) noexcept;
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CalibratorSimulation.h"
 #include "engine/CircuitSettings.h"
 #include "engine/HalfbandFilters.h"
 
@@ -117,7 +118,24 @@ public:
     std::vector<float> delayRing;
     int delayWritePos = 0;
 
-    BreakpointState breakpoints[numBreakpoints];
+    BreakpointBank breakpoints;
+
+    // Loudness calibrator: K-weighting (b0, b1, b2, a1, a2 per stage; per
+    // channel the two shelf states, then the two high-pass states)
+    double shelfCoeffs[5] { 1.0, 0.0, 0.0, 0.0, 0.0 };
+    double highPassCoeffs[5] { 1.0, 0.0, 0.0, 0.0, 0.0 };
+    double kState[2][4] {};
+    double basePeriod = 1.0 / 44100.0;
+    double simAttackCoeff = 0.0;
+    double simReleaseFactor = 0.0;
+    double powerCoeffAtCap = 0.0;
+    double slowCoeffAtCap = 0.0;
+    double fastPowerCoeff = 0.0;
+    double gateLevel = 1.0e-6;
+    double fastInputPower = 0.0;
+    double inputPower = 0.0;
+    double inputPowerSlow = 0.0;
+    double calibrationTau = 0.4;
 
     // Loudness make-up
     double outputGainDb = 0.0;
@@ -126,24 +144,33 @@ public:
 
     float blockMaxGrDb = 0.0f;
 
-private:
-    // The circuit and its control, one file each: the knob law, the circuit
-    // model, the part tracker and the loudness make-up.
-    void prepareCircuitConstants();
-    void prepareBreakpoints();
+    /** Whether the calibrator steps its simulations with the wide (AVX2)
+        instructions, as the processor allows; both ways give the same sound. */
+    bool useWideSimulation = wideSimulationAvailable();
+
+    //==============================================================================
+    // The steps of the per-sample loop, one file each: the knob law, the
+    // circuit model, the part tracker and the loudness make-up. Public so that
+    // each stage can be driven and measured on its own.
     void shiftSidechainForKnob (double oldKnob, double newKnob);
     double computeGainElement (double detector);
+    void stepSidechain (double drive, double& c1Voltage, double& c2Voltage,
+                        double attackConductanceSiemens, double period) const noexcept;
     double shapeOutput (double x, double f) const noexcept;
 
-    void preparePartTracker();
     void trackPart (const float* const* in, int numInputChannels, int sampleIndex);
     void setDrive (double newDriveDb);
 
-    void prepareLoudness();
-    void resetLoudness();
     void calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak);
     void updateCorrections (bool changed);
     void updateOutputGain();
+
+private:
+    void prepareCircuitConstants();
+    void prepareBreakpoints();
+    void preparePartTracker();
+    void prepareLoudness();
+    void resetLoudness();
 };
 
 } // namespace vesk

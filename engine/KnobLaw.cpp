@@ -1,23 +1,265 @@
-// The knob law: knob value and part level to circuit values.
-//
-// NOT YET BUILT: until the knob law lands, every knob setting yields a neutral
-// circuit (unity gains), so the engine passes the signal through.
+// The knob law: knob value and part level to circuit values, the eleven
+// breakpoint settings that the calibrator simulates, and the side-chain shift
+// that keeps the live circuit in step with those simulations while the knob
+// moves.
 #include "engine/CompressorEngine.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace vesk
 {
-CircuitSettings circuitForKnob (double, double)
+namespace
 {
-    return {};
+    // The knob runs a 150-step travel; the first 50 steps bring the side-chain
+    // amplifier's feedback resistor from 56k to 2M2 and the attack resistor
+    // from 1k down to 220 ohm, the rest take the feedback on to 45M and the
+    // release resistor from 27k down to 8k3.
+    constexpr double knobTravel = 1.5;
+    constexpr double travelSplit = 50.0;
+    constexpr double r1StartOhm = 56000.0;
+    constexpr double r1SplitOhm = 2200000.0;
+    constexpr double r1LowerBase = 39.285714285714285;   // 2.2M / 56k
+    constexpr double r1UpperBase = 4.545454545454546;    // 10M / 2.2M
+    constexpr double attackStartOhm = 1000.0;
+    constexpr double attackBase = 0.22;                  // 220 / 1k
+    constexpr double releaseStartOhm = 27000.0;
+    constexpr double releaseBase = 0.5555555555555556;   // 15k / 27k
+
+    constexpr double sideChainInputOhm = 10000.0;
+    constexpr double thresholdExponent = 0.416;
+    constexpr double peakThresholdFactor = 2.51188643150958;   // 10^0.4, +8 dB above the threshold
+    constexpr double kneeFactor = 0.329;
+
+    constexpr double workingLevelDb = -24.0;
+    constexpr double maxDriveDb = 12.0;
+
+    constexpr double couplingConductance = 1.0 / 6800.0;
+    constexpr double c1Farad = 2.2e-6;
+    constexpr double c2Farad = 4.7e-5;
+
+    double sideChainGainFor (double r1) { return r1 / sideChainInputOhm + 1.0; }
+    double thresholdFor (double gain)   { return std::pow (gain, thresholdExponent); }
+    double dbToGain (double db)         { return std::pow (10.0, db / 20.0); }
+
+    // Live states never go negative; a shift that lands on NaN becomes 0.
+    double shiftedState (double state, double delta)
+    {
+        const auto shifted = state + delta;
+        return shifted > 0.0 ? shifted : 0.0;
+    }
+
+    // The trapezoidal step of the side-chain network for a fixed period, as
+    // the two-by-two map from (V1, V2, drive) to the new (V1, V2).
+    struct NetworkStep
+    {
+        double v1v1, v1v2, v2v1, v2v2, v1u, v2u;
+    };
+
+    NetworkStep networkStep (double attackConductance, double releaseConductance, double period)
+    {
+        const auto h = 0.5 * period;
+        const auto g = attackConductance + releaseConductance + couplingConductance;
+        const auto a = h * g / c1Farad;
+        const auto b = h * couplingConductance / c1Farad;
+        const auto c = h * couplingConductance / c2Farad;
+        const auto det = (1.0 + a) * (1.0 + c) - b * c;
+        const auto driveIntoC1 = period * attackConductance / c1Farad;
+
+        return { ((1.0 - a) * (1.0 + c) + b * c) / det,
+                 2.0 * b / det,
+                 2.0 * c / det,
+                 ((1.0 + a) * (1.0 - c) + b * c) / det,
+                 (1.0 + c) * driveIntoC1 / det,
+                 c * driveIntoC1 / det };
+    }
 }
 
-void CompressorEngine::applyCircuit (const CircuitSettings&)
+double clampKnob (double knob) noexcept
 {
+    return knob > 0.0 ? std::min (knob, 100.0) : 0.0;
+}
+
+KnobSegment knobSegment (double knob) noexcept
+{
+    const auto k = clampKnob (knob);
+    int j = 0;
+
+    for (int b = 1; b < numBreakpoints - 1; ++b)
+        if (knobBreakpoints[b] < k)
+            j = b;
+
+    return { j, (k - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]) };
+}
+
+CircuitSettings circuitForKnob (double knob, double levelDb)
+{
+    const auto k = clampKnob (knob);
+    const auto d = knobTravel * k;
+
+    CircuitSettings s;
+    s.r1 = d <= travelSplit ? r1StartOhm * std::pow (r1LowerBase, d / travelSplit)
+                            : r1SplitOhm * std::pow (r1UpperBase, (d - travelSplit) / travelSplit);
+    s.attackResistance = attackStartOhm * std::pow (attackBase, std::min (d, travelSplit) / travelSplit);
+    s.releaseResistance = releaseStartOhm * std::pow (releaseBase, std::max (d - travelSplit, 0.0) / travelSplit);
+
+    // The circuit gain follows the threshold, plus a trim that rises with the
+    // knob above about 18.
+    s.circuitGainDb = 20.0 * std::log10 (thresholdFor (sideChainGainFor (s.r1)))
+                      + std::max (0.12 * d - 7.0, -3.75);
+
+    s.driveDb = std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
+    s.makeupDb = loudnessTableLookup (k, levelDb) - s.driveDb;
+    return s;
+}
+
+void CompressorEngine::applyCircuit (const CircuitSettings& settings)
+{
+    sideChainGain = sideChainGainFor (settings.r1);
+    threshold = thresholdFor (sideChainGain);
+    attackConductance = 1.0 / settings.attackResistance;
+    releaseResistance = settings.releaseResistance;
+    circuitGain = dbToGain (settings.circuitGainDb);
+    setDrive (settings.driveDb);
+
+    // Without the calibrator's correction; updateOutputGain replaces it within
+    // the same input sample.
+    outputGainDb = settings.makeupDb;
+    outputGain = dbToGain (outputGainDb);
+
+    peakSlope = 10001.0;
     settingsChanged = true;
+    peakThreshold = peakThresholdFactor * threshold;
 }
 
-void CompressorEngine::prepareBreakpoints() {}
+void CompressorEngine::prepareBreakpoints()
+{
+    for (int i = 0; i < numBreakpoints; ++i)
+    {
+        const auto s = circuitForKnob (knobBreakpoints[i], workingLevelDb);
+        auto point = breakpoints.record (i);
 
-void CompressorEngine::shiftSidechainForKnob (double, double) {}
+        point.sideChainGain = sideChainGainFor (s.r1);
+        point.threshold = thresholdFor (point.sideChainGain);
+        point.peakThreshold = peakThresholdFactor * point.threshold;
+        point.kneeWidth = kneeFactor * point.threshold;
+        point.peakKneeWidth = kneeFactor * point.peakThreshold;
+
+        point.circuitGain = dbToGain (s.circuitGainDb);
+        point.inputGain = point.circuitGain * driveGain;
+        point.outputScale = (1.0 + gainElementRest) * point.inputGain;
+
+        // The calibrator runs at the base rate, so its network steps by a
+        // whole input sample.
+        const auto releaseConductance = 1.0 / s.releaseResistance;
+        const auto charge = networkStep (1.0 / s.attackResistance, releaseConductance, basePeriod);
+        const auto idle = networkStep (0.0, releaseConductance, basePeriod);
+
+        point.chargeV1V1 = charge.v1v1;
+        point.chargeV1V2 = charge.v1v2;
+        point.chargeV2V1 = charge.v2v1;
+        point.chargeV2V2 = charge.v2v2;
+        point.chargeV1U = charge.v1u;
+        point.chargeV2U = charge.v2u;
+        point.idleV1V1 = idle.v1v1;
+        point.idleV1V2 = idle.v1v2;
+        point.idleV2V1 = idle.v2v1;
+        point.idleV2V2 = idle.v2v2;
+
+        breakpoints.setRecord (i, point);
+    }
+}
+
+void CompressorEngine::shiftSidechainForKnob (double oldKnob, double newKnob)
+{
+    // The live side chain moves by as much as the simulated ones differ
+    // between the two knob positions, so a knob move does not leave it charged
+    // for the old setting.
+    const auto from = knobSegment (oldKnob);
+    const auto to = knobSegment (newKnob);
+
+    const auto at = [] (const double* state, KnobSegment s)
+    {
+        return state[s.index] + s.fraction * (state[s.index + 1] - state[s.index]);
+    };
+
+    const auto delta = [&] (const double* state) { return at (state, to) - at (state, from); };
+
+    sideChainV1 = shiftedState (sideChainV1, delta (breakpoints.simV1));
+    sideChainV2 = shiftedState (sideChainV2, delta (breakpoints.simV2));
+    peakStage = shiftedState (peakStage, delta (breakpoints.simPeak));
+}
+
+//==============================================================================
+BreakpointBank::BreakpointBank() noexcept
+{
+    for (int i = 0; i < numBreakpoints; ++i)
+        setRecord (i, {});
+}
+
+BreakpointState BreakpointBank::record (int i) const noexcept
+{
+    BreakpointState s;
+    s.sideChainGain = sideChainGain[i];
+    s.threshold = threshold[i];
+    s.peakThreshold = peakThreshold[i];
+    s.inputGain = inputGain[i];
+    s.outputScale = outputScale[i];
+    s.circuitGain = circuitGain[i];
+    s.kneeWidth = kneeWidth[i];
+    s.peakKneeWidth = peakKneeWidth[i];
+    s.chargeV1V1 = chargeV1V1[i];
+    s.idleV1V1 = idleV1V1[i];
+    s.chargeV1V2 = chargeV1V2[i];
+    s.idleV1V2 = idleV1V2[i];
+    s.chargeV2V1 = chargeV2V1[i];
+    s.idleV2V1 = idleV2V1[i];
+    s.chargeV2V2 = chargeV2V2[i];
+    s.idleV2V2 = idleV2V2[i];
+    s.chargeV1U = chargeV1U[i];
+    s.chargeV2U = chargeV2U[i];
+    s.simV1 = simV1[i];
+    s.simV2 = simV2[i];
+    s.simPeak = simPeak[i];
+    s.simOutput = simOutput[i];
+    s.outputPower = outputPower[i];
+    s.outputPowerSlow = outputPowerSlow[i];
+    s.correctionDb = correctionDb[i];
+    return s;
+}
+
+void BreakpointBank::setRecord (int index, const BreakpointState& s) noexcept
+{
+    const auto last = index == numBreakpoints - 1 ? lanes - 1 : index;
+
+    for (int i = index; i <= last; ++i)
+    {
+        sideChainGain[i] = s.sideChainGain;
+        threshold[i] = s.threshold;
+        peakThreshold[i] = s.peakThreshold;
+        inputGain[i] = s.inputGain;
+        outputScale[i] = s.outputScale;
+        circuitGain[i] = s.circuitGain;
+        kneeWidth[i] = s.kneeWidth;
+        peakKneeWidth[i] = s.peakKneeWidth;
+        chargeV1V1[i] = s.chargeV1V1;
+        idleV1V1[i] = s.idleV1V1;
+        chargeV1V2[i] = s.chargeV1V2;
+        idleV1V2[i] = s.idleV1V2;
+        chargeV2V1[i] = s.chargeV2V1;
+        idleV2V1[i] = s.idleV2V1;
+        chargeV2V2[i] = s.chargeV2V2;
+        idleV2V2[i] = s.idleV2V2;
+        chargeV1U[i] = s.chargeV1U;
+        chargeV2U[i] = s.chargeV2U;
+        simV1[i] = s.simV1;
+        simV2[i] = s.simV2;
+        simPeak[i] = s.simPeak;
+        simOutput[i] = s.simOutput;
+        outputPower[i] = s.outputPower;
+        outputPowerSlow[i] = s.outputPowerSlow;
+        correctionDb[i] = s.correctionDb;
+    }
+}
 
 } // namespace vesk

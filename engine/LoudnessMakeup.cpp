@@ -1,29 +1,247 @@
-// Loudness make-up: the loudness table and the running calibrator.
-//
-// NOT YET BUILT: until the make-up lands, the output gain takes the drive out
-// again and nothing else.
+// Loudness make-up: the output gain comes from the loudness table, corrected by
+// a running calibrator that simulates the circuit at eleven knob settings on
+// the real input and compares K-weighted loudness in and out.
+#include "engine/CalibratorSimulation.h"
 #include "engine/CompressorEngine.h"
+#include "engine/LoudnessTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk
 {
-void CompressorEngine::prepareLoudness() {}
+namespace
+{
+    constexpr double logFloor = 1.0e-30;
+    constexpr double maxCorrectionDb = 12.0;
+    constexpr int correctionInterval = 32;
 
-void CompressorEngine::resetLoudness() {}
+    constexpr double fastAverageSeconds = 0.05;
+    constexpr double slowAverageRatio = 0.3125;      // second average, of calibrationTau
+    constexpr double firstTauSeconds = 0.4;
+    constexpr double lastTauSeconds = 8.0;
+    constexpr double peakAttackSeconds = 0.00025;
+    constexpr double peakReleaseSeconds = 0.25;
 
-void CompressorEngine::calibrate (const float* const*, int, int, double) {}
+    // K-weighting: a +4 dB high shelf around 1.7 kHz and a 38 Hz high-pass,
+    // both bilinear with pre-warping, so they hold at every sample rate.
+    constexpr double shelfWarp = 5284.078578647628;        // pi x 1681.974450955533 Hz
+    constexpr double shelfGainExponent = 0.19999219269866736;   // 3.999843853973347 dB / 20
+    constexpr double shelfBandExponent = 0.4996667741545416;
+    constexpr double shelfQ = 0.7071752369554196;
+    constexpr double highPassWarp = 119.8061151453059;     // pi x 38.13547087602444 Hz
+    constexpr double highPassQ = 0.5003270373238773;
+    constexpr double halfPi = 1.5707963267948966;
+
+    bool differs (double a, double b) { return ! (a == b); }
+
+    double finiteOrZero (float sample) { return std::isfinite (sample) ? (double) sample : 0.0; }
+
+    // Transposed direct form II; c = b0, b1, b2, a1, a2.
+    double runBiquad (const double (&c)[5], double& s1, double& s2, double x) noexcept
+    {
+        const auto y = c[0] * x + s1;
+        s1 = flushed (c[1] * x - c[3] * y + s2);
+        s2 = flushed (c[2] * x - c[4] * y);
+        return y;
+    }
+
+    // Below twice the shelf's corner the warped frequency passes half the
+    // sample rate and the filter cannot be formed; such a stage passes the
+    // signal unchanged.
+    void setPassThrough (double (&c)[5]) { c[0] = 1.0; c[1] = c[2] = c[3] = c[4] = 0.0; }
+
+    void setShelf (double (&c)[5], double sampleRate)
+    {
+        const auto angle = shelfWarp / sampleRate;
+
+        if (! (angle < halfPi))
+            return setPassThrough (c);
+
+        const auto k = std::tan (angle);
+        const auto vh = std::pow (10.0, shelfGainExponent);
+        const auto vb = std::pow (vh, shelfBandExponent);
+        const auto a0 = 1.0 + k / shelfQ + k * k;
+
+        c[0] = (vh + vb * k / shelfQ + k * k) / a0;
+        c[1] = 2.0 * (k * k - vh) / a0;
+        c[2] = (vh - vb * k / shelfQ + k * k) / a0;
+        c[3] = 2.0 * (k * k - 1.0) / a0;
+        c[4] = (1.0 - k / shelfQ + k * k) / a0;
+    }
+
+    void setHighPass (double (&c)[5], double sampleRate)
+    {
+        const auto angle = highPassWarp / sampleRate;
+
+        if (! (angle < halfPi))
+            return setPassThrough (c);
+
+        const auto k = std::tan (angle);
+        const auto a0 = 1.0 + k / highPassQ + k * k;
+
+        c[0] = 1.0;
+        c[1] = -2.0;
+        c[2] = 1.0;
+        c[3] = 2.0 * (k * k - 1.0) / a0;
+        c[4] = (1.0 - k / highPassQ + k * k) / a0;
+    }
+}
+
+double loudnessTableLookup (double knob, double levelDb)
+{
+    const auto u = clampKnob (knob) / loudnessKnobStep;
+    const auto column = std::min ((int) u, loudnessColumns - 2);
+    const auto fk = u - column;
+
+    // A level that is not a number reads the quietest row.
+    const auto level = levelDb > partLevelAxis[0] ? std::min (levelDb, partLevelAxis[loudnessRows - 1])
+                                                  : partLevelAxis[0];
+    int row = 0;
+
+    for (int r = 1; r < loudnessRows - 1; ++r)
+        if (partLevelAxis[r] < level)
+            row = r;
+
+    const auto fl = (level - partLevelAxis[row]) / (partLevelAxis[row + 1] - partLevelAxis[row]);
+
+    const auto alongKnob = [&] (int r)
+    {
+        return (1.0 - fk) * loudnessTable[r][column] + fk * loudnessTable[r][column + 1];
+    };
+
+    return alongKnob (row) * (1.0 - fl) + alongKnob (row + 1) * fl;
+}
+
+void CompressorEngine::prepareLoudness()
+{
+    basePeriod = 1.0 / sampleRate;
+    simAttackCoeff = -std::expm1 (-basePeriod / peakAttackSeconds);
+    simReleaseFactor = std::exp (-basePeriod / peakReleaseSeconds);
+    powerCoeffAtCap = basePeriod / lastTauSeconds;
+    slowCoeffAtCap = basePeriod / (slowAverageRatio * lastTauSeconds);
+    fastPowerCoeff = -std::expm1 (-1.0 / (fastAverageSeconds * sampleRate));
+    gateLevel = 1.0e-6;
+
+    setShelf (shelfCoeffs, sampleRate);
+    setHighPass (highPassCoeffs, sampleRate);
+}
+
+void CompressorEngine::resetLoudness()
+{
+    // Only the running simulations restart; what the calibrator has learned
+    // (the power averages, the corrections, its averaging time) stays.
+    for (int i = 0; i < BreakpointBank::lanes; ++i)
+    {
+        breakpoints.simV1[i] = 0.0;
+        breakpoints.simV2[i] = 0.0;
+        breakpoints.simPeak[i] = 0.0;
+        breakpoints.simOutput[i] = 0.0;
+    }
+
+    for (auto& state : kState)
+        std::fill (std::begin (state), std::end (state), 0.0);
+
+    fastInputPower = 0.0;
+}
+
+void CompressorEngine::calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak)
+{
+    double powerSum = 0.0;
+
+    for (int c = 0; c < numInputChannels; ++c)
+    {
+        auto& s = kState[c];
+        const auto shelved = runBiquad (shelfCoeffs, s[0], s[1], finiteOrZero (in[c][sampleIndex]));
+        const auto weighted = runBiquad (highPassCoeffs, s[2], s[3], shelved);
+        powerSum += weighted * weighted;
+    }
+
+    if (! std::isfinite (peak))
+        peak = 0.0;
+
+    fastInputPower = flushed (fastInputPower + (powerSum / numInputChannels - fastInputPower) * fastPowerCoeff);
+    const auto gateOpen = fastInputPower > gateLevel;
+
+    // The averages start short so that a new session settles quickly, and
+    // lengthen to eight seconds as gated audio accumulates.
+    const auto tau = calibrationTau;
+    const auto powerWeight = tau < lastTauSeconds ? basePeriod / tau : powerCoeffAtCap;
+    const auto slowPowerWeight = tau < lastTauSeconds ? basePeriod / (slowAverageRatio * tau) : slowCoeffAtCap;
+
+    SimulationStep step;
+    step.peak = peak;
+    step.powerSum = powerSum;
+    step.powerWeight = powerWeight;
+    step.slowPowerWeight = slowPowerWeight;
+    step.gateOpen = gateOpen;
+    step.peakAttackCoeff = simAttackCoeff;
+    step.peakReleaseFactor = simReleaseFactor;
+    step.peakSlope = peakSlope;
+    step.gainElementRest = gainElementRest;
+    step.shaperK = shaperK;
+
+    if (useWideSimulation)
+        stepSimulationsWide (breakpoints, step);
+    else
+        stepSimulations (breakpoints, step);
+
+    if (gateOpen)
+    {
+        inputPower += (powerSum - inputPower) * powerWeight;
+        inputPowerSlow += (inputPower - inputPowerSlow) * slowPowerWeight;
+
+        if (calibrationTau < lastTauSeconds)
+            calibrationTau = std::min (calibrationTau + 0.5 * basePeriod, lastTauSeconds);
+    }
+}
 
 void CompressorEngine::updateCorrections (bool changed)
 {
-    if (changed)
-        updateOutputGain();
+    if (--correctionCountdown > 0)
+    {
+        if (changed)
+            updateOutputGain();
+
+        return;
+    }
+
+    correctionCountdown = correctionInterval;
+
+    // How far each simulated output falls short of the input's loudness, over
+    // and above what the table already makes up.
+    for (int i = 0; i < numBreakpoints; ++i)
+    {
+        const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
+        breakpoints.correctionDb[i] =
+            inputPowerSlow > logFloor && outputPowerSlow > logFloor
+                ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
+                      - (loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb) - driveDb)
+                : 0.0;
+    }
+
+    breakpoints.correctionDb[BreakpointBank::lanes - 1] = breakpoints.correctionDb[numBreakpoints - 1];
+
+    updateOutputGain();
 }
 
 void CompressorEngine::updateOutputGain()
 {
-    outputGainDb = -driveDb;
-    outputGain = std::pow (10.0, outputGainDb / 20.0);
+    const auto segment = knobSegment (knob);
+    const auto* corrections = breakpoints.correctionDb;
+    const auto correctionDb = corrections[segment.index]
+                              + segment.fraction * (corrections[segment.index + 1] - corrections[segment.index]);
+
+    // Only the calibrator's correction is limited; the table and the drive
+    // always apply in full.
+    const auto gainDb = loudnessTableLookup (knob, smoothedLevelDb) - driveDb
+                        + std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
+
+    if (differs (gainDb, outputGainDb))
+    {
+        outputGainDb = gainDb;
+        outputGain = std::pow (10.0, gainDb / 20.0);
+    }
 }
 
 } // namespace vesk

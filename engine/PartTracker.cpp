@@ -105,10 +105,11 @@ void CompressorEngine::setDrive (double newDriveDb)
         driveDb = newDriveDb;
         driveGain = std::pow (10.0, newDriveDb / 20.0);
 
-        for (auto& point : breakpoints)
+        // The simulated circuits see the same drive as the real one.
+        for (int i = 0; i < BreakpointBank::lanes; ++i)
         {
-            point.inputGain = point.circuitGain * driveGain;
-            point.outputScale = (1.0 + gainElementRest) * point.inputGain;
+            breakpoints.inputGain[i] = breakpoints.circuitGain[i] * driveGain;
+            breakpoints.outputScale[i] = (1.0 + gainElementRest) * breakpoints.inputGain[i];
         }
     }
 
