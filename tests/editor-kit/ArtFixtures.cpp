@@ -38,7 +38,11 @@ juce::MemoryBlock makeStripPng (int cellWidth, int cellHeight, int cells)
 }
 
 FakeResources::FakeResources() { live = this; }
-FakeResources::~FakeResources() { live = nullptr; }
+FakeResources::~FakeResources()
+{
+    if (live == this)
+        live = nullptr;
+}
 
 void FakeResources::add (const std::string& name, juce::MemoryBlock data)
 {

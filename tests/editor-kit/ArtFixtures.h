@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ public:
     // name array's address is what the art cache keys its stores by.
     ArtSource source();
 
-    int lookups = 0;
+    std::atomic<int> lookups { 0 };
 
 private:
     static const char* lookUp (const char* name, int& size);

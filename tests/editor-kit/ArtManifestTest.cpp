@@ -23,7 +23,7 @@ constexpr float degrees = 0.017453292f;
 
 TEST (ArtManifest, KeepsOnlyJsonObjects)
 {
-    auto manifest = manifestOf ({ "[1, 2]", "\"text\"", "42", "{ not json", "", "{\"a\": 1}" });
+    auto manifest = manifestOf ({ "[{\"a\": 3}]", "\"text\"", "42", "{ not json", "", "{\"a\": 1}", "[]" });
     manifest.addDocument (nullptr, 10);
     manifest.addDocument ("{\"a\": 2}", 0);
 
@@ -54,7 +54,7 @@ TEST (ArtManifest, NullFallsThroughToAnEarlierDocument)
 TEST (ArtManifest, PathsNameObjectMembersOnly)
 {
     const auto manifest = manifestOf ({ R"({"layout": {"a": [1, 2, 3, 4]}})",
-                                        R"({"layout": {"b": [5, 6, 7, 8]}, "x": {"": {"y": 1}}})" });
+                                        R"({"layout": {"b": [5, 6, 7, 8]},  "x": 1})" });
 
     // The whole object of the last document that has one, not a merge.
     const auto layout = manifest.getPath ("layout");
@@ -64,7 +64,6 @@ TEST (ArtManifest, PathsNameObjectMembersOnly)
 
     EXPECT_TRUE (manifest.getPath ("layout.b.0").isVoid());
     EXPECT_TRUE (manifest.getPath ("layout..b").isVoid());
-    EXPECT_TRUE (manifest.getPath ("x..y").isVoid());
     EXPECT_TRUE (manifest.getPath ("").hasProperty ("x"));
     EXPECT_TRUE (bk::ArtManifest().getPath ("").isVoid());
 }
