@@ -45,6 +45,13 @@ TEST (Lv2Host, FindsVeskWithItsLatencyAndParameter)
     auto vesk = loadVesk (48000.0, 256);
     ASSERT_NE (vesk, nullptr);
 
+    // The plug-in reports its latency through its latency port, which the
+    // host reads after a run.
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    vesk->processBlock (buffer, midi);
+
     EXPECT_EQ (vesk->getName(), "Vesk");
     EXPECT_EQ (vesk->getLatencySamples(), 6);
     EXPECT_EQ (vesk->getTotalNumInputChannels(), 2);
