@@ -1,0 +1,321 @@
+#pragma once
+
+#include "editor-kit/EditorBase.h"
+#include "editor-kit/Knob.h"
+#include "editor-kit/LookAndFeel.h"
+#include "engine/VeskProcessor.h"
+#include "scene/ArtPool.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+/** Vesk's editor: the animated cartoon scene when the complete scene artwork
+    is embedded (an invisible round dial over the blower's dial picture, an
+    invisible gain-reduction lamp over the lamp picture, 60 ticks a second),
+    or a plain slate knob, a painted lamp and a brick wall when it is not
+    (30 ticks a second). The look is chosen once, at construction.
+
+    The class is large by design and split by concern over several files:
+    VeskEditor.cpp (construction, layout, the ticker), VeskEditorArtWarming.cpp,
+    VeskEditorMeters.cpp, VeskEditorAnimation.cpp, VeskEditorPainting.cpp,
+    VeskEditorMasks.cpp and VeskEditorFallback.cpp.
+
+    Everything runs on the message thread except the art pool's decoding.
+    Members are public so that the tick, the painting and the tests can reach
+    the animation state; only the editor's own code writes them. */
+class VeskEditor : public bk::EditorBase
+{
+public:
+    //==========================================================================
+    // Nested types
+
+    // The fallback knob's look: a slate vector knob (VeskEditorFallback.cpp).
+    // Its skin stays null, so nothing is drawn from art.
+    class SlateLook : public bk::LookAndFeel
+    {
+    public:
+        ~SlateLook() override = default;
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    };
+
+    // The dial's look: draws nothing; the scene paints the dial picture.
+    class Blank : public juce::LookAndFeel_V4
+    {
+    public:
+        ~Blank() override = default;
+        void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override {}
+    };
+
+    // The gain-reduction lamp: painted in the fallback look; in the scene look
+    // (artMode) it paints nothing and only tells the gain reduction to screen
+    // readers (VeskEditorFallback.cpp).
+    class GrLamp : public juce::Component
+    {
+    public:
+        GrLamp();
+        ~GrLamp() override = default;
+        void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        // level 0..1 is the glow; grDb the gain reduction the description tells.
+        void setLevel (float newLevel, float grDb);
+
+        bool artMode = false;
+        float level = 0.0f;
+        int shownDb = -1;
+    };
+
+    // The invisible dial of the scene look: only the disc inscribed in its
+    // bounds takes the mouse.
+    class RoundDial : public juce::Slider
+    {
+    public:
+        ~RoundDial() override = default;
+        bool hitTest (int x, int y) override;
+    };
+
+    // The animation timer; calls its callback when it holds one.
+    class Timed : public juce::Timer
+    {
+    public:
+        ~Timed() override = default;
+        void timerCallback() override
+        {
+            if (callback)
+                callback();
+        }
+
+        std::function<void()> callback;
+    };
+
+    // One band's onset tracker (VeskEditorMeters.cpp).
+    struct OnsetState
+    {
+        float fastDb = -100.0f;
+        float slowDb = -100.0f;
+        double lastHitTime = -100.0;
+    };
+
+    // One band's result for one tick.
+    struct OnsetResult
+    {
+        bool hit = false;
+        bool accent = false;
+        float strength = 0.0f;
+        float rise = -100.0f;
+    };
+
+    // What the meter intake of one scene tick hands on to the animation.
+    struct SceneFrame
+    {
+        float dt = 0.0f;
+        bool blocksArrived = false;
+        bool playing = false;
+        float lowDb = -100.0f;
+        float midDb = -100.0f;
+        float highDb = -100.0f;
+        float grHeldBefore = 0.0f;
+        OnsetResult kick, tom, cymbal;
+        bool anyHit = false;
+        bool accentHit = false;
+        float hitStrength = 0.0f;
+    };
+
+    //==========================================================================
+    // Constants
+
+    // Level stops: parameter values of the six levels; index = level.
+    static constexpr int stops[6] = { 0, 20, 35, 50, 75, 100 };
+    // Hose opacity factor by level.
+    static constexpr float hoseFactors[6] = { 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f };
+    // Arms pictures by pose.
+    static constexpr const char* armsNames[6] = { "armsHit", "armsTomUp", "armsTomMid",
+                                                  "armsCymbalHit", "armsCymbalMid", "armsSilence" };
+    // Cymbal pictures by pose: at rest, swung left, swung right.
+    static constexpr const char* cymbalNames[3] = { "cymbal", "cymbalL", "cymbalR" };
+
+    // Colours of the fallback look.
+    static inline const juce::Colour slate      { 0xff3a454e }; // knob track, dark lamp core, brick tint
+    static inline const juce::Colour slateLight { 0xff6f8595 }; // knob value arc
+    static inline const juce::Colour brick      { 0xff4d4f55 }; // brick base colour
+    static inline const juce::Colour glow       { 0xffb8d2e4 }; // lamp halo and lit core
+    static inline const juce::Colour mortar     { 0xff24221f }; // wall background
+
+    // Brightness offsets of the bricks, picked by row and column.
+    static constexpr float brickJitter[11] = { 0.0f, 0.06f, -0.05f, 0.1f, -0.02f, 0.04f,
+                                               -0.08f, 0.07f, 0.02f, -0.04f, 0.09f };
+
+    //==========================================================================
+    // Structure and lifecycle (VeskEditor.cpp)
+
+    explicit VeskEditor (VeskProcessor&);
+    ~VeskEditor() override;
+
+    void paint (juce::Graphics&) override;            // VeskEditorPainting.cpp
+    void layoutWidgets (juce::Rectangle<int> content) override;
+
+    // The complete scene artwork is present: every scene picture and "panel".
+    bool hasArt() const;
+    // The scene look's dial, level state and dissolve noise; once, from the
+    // constructor.
+    void setUpDial();
+    // Design pixels to component pixels.
+    juce::AffineTransform designToComponent() const;
+    // A layout rectangle of the scene manifest; the zero rectangle when absent.
+    juce::Rectangle<float> designRect (const juce::String& name) const;
+
+    // One animation step of dt seconds: the scene tick or the fallback tick.
+    void tick (float dt);
+    // The ticker's step at the clock reading nowMs: works out the elapsed
+    // time since the previous step and runs tick.
+    void tickAt (double nowMs);
+    // The clamped elapsed time of a step: 0.001 .. 0.1 s; the first step
+    // (lastMs 0) counts one tick of the look's rate.
+    static float elapsedSeconds (double nowMs, double lastMs, bool sceneLook);
+
+    //==========================================================================
+    // Art warming (VeskEditorArtWarming.cpp)
+
+    void warmArt (int scale);
+    // The art scale 1..3 for a pixel scale.
+    static int artScaleIndex (float pixelScale);
+
+    //==========================================================================
+    // Meter intake and onsets (VeskEditorMeters.cpp)
+
+    SceneFrame takeMeters (float dt);
+    OnsetResult detectOnset (const SceneFrame& frame, OnsetState& state, float levelDb,
+                             double minIntervalSeconds) const;
+
+    //==========================================================================
+    // Scene animation (VeskEditorAnimation.cpp)
+
+    // The second half of the scene tick: every animated value, then repaints.
+    void animate (const SceneFrame& frame);
+    static int quantiseLevel (float value, int previous);
+    float dialAngleFor() const;
+    static float approach (float current, float target, float dt, float tau);
+    void addDirty (juce::Rectangle<float> designArea);
+    juce::AffineTransform pushOffset (float pushAmount) const;
+    juce::AffineTransform rippleTransform (float phase) const;
+    juce::AffineTransform micTransform (int side, float springDegrees) const;
+    juce::AffineTransform sweatTransform (float phase) const;
+    float levelPoint (const juce::String& prefix) const;
+    juce::Rectangle<float> micBounds (float springDegrees) const;
+
+    //==========================================================================
+    // Fallback look (VeskEditorFallback.cpp)
+
+    void tickFallback (float dt);
+    static void drawWalls (juce::Graphics&, juce::Rectangle<float> area);
+
+    //==========================================================================
+    // Painting (VeskEditorPainting.cpp)
+
+    void drawArt (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area,
+                  juce::AffineTransform transform, float opacity);
+    void drawThroughMask (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area,
+                          juce::Rectangle<float> maskArea, const juce::Image& mask,
+                          juce::AffineTransform transform);
+    void drawLevelPair (juce::Graphics&, const std::function<juce::String (int)>& nameForLevel,
+                        juce::Rectangle<float> area, juce::Rectangle<float> maskArea,
+                        const juce::Image& currentMask, const juce::Image& previousMask,
+                        juce::AffineTransform transform);
+    static juce::String roomImageName (int levelIndex);
+    juce::AffineTransform kickLegTransform (float amount) const;
+    juce::AffineTransform floorSquash (float pushAmount) const;
+    juce::AffineTransform dialTransform (float angleDegrees) const;
+
+    //==========================================================================
+    // Dissolve masks (VeskEditorMasks.cpp)
+
+    static void makeNoiseImage (juce::Image& image, int width, int height, int seed, int baseCells, int octaves);
+    static void buildDissolveMasks (const juce::Image& noise, juce::Image& mask, juce::Image* inverse, float blend);
+
+    //==========================================================================
+    // Members, in construction order
+
+    VeskProcessor& processorRef;
+    SlateLook slateLook;
+    bk::Knob knob;
+    GrLamp lamp;
+    juce::Rectangle<float> wallsRect;   // component pixels; the fallback look's wall
+    float lampSmooth = 0.0f;            // fallback lamp level after smoothing
+    int lastBlockCount = 0;             // processor block count at the previous tick
+    Blank blank;
+    RoundDial dial;
+    std::unique_ptr<juce::SliderParameterAttachment> dialAttachment;
+
+    // Scene clock and meter hold.
+    int quietTicks = 1000;              // ticks in a row without a new audio block, up to 1000
+    double sceneTime = 0.0;             // seconds of scene-look ticks
+    double playTime = 0.0;              // seconds of scene-look ticks that were playing
+    double lastSoundTime = -100.0;      // sceneTime when some band was last above -60 dB
+    float grNow = 0.0f;                 // dB, taken at the last tick with blocks
+    float grHeld = 0.0f;                // dB the scene shows; falls 40 dB/s
+
+    // Dial and levels.
+    float dialAngle = 0.0f;             // published, degrees
+    int levelTarget = 2;
+    int level = 2;                      // published
+    int previousLevel = 2;              // published
+    float blend = 1.0f;                 // published; 1 = no dissolve running
+
+    // Dissolve noise and masks.
+    juce::Image roomNoise, roomMask, roomMaskInverse;
+    juce::Image headNoise, headMask, headMaskInverse;
+
+    // Onsets.
+    OnsetState kickOnset, tomOnset, cymbalOnset;
+    double lastKickTime = -100.0;
+    bool alternateTick = false;
+
+    // Arms.
+    float armsTimer = 1.0f;
+    bool armsFromCymbal = false;
+    int armsPose = 5;                   // published
+
+    // Live values and their published twins.
+    float kickLegLive = 0.0f,     kickLeg = 0.0f;
+    float kickBoomLive = 0.0f,    kickBoom = 0.0f;
+    float ripplePhaseLive = 1.0f, ripplePhase = 1.0f;
+    float tomBumpLive = 0.0f,     tomBump = 0.0f;
+    float flashLive = 0.0f,       flash = 0.0f;
+    int cymbalPoseLive = 0,       cymbalPose = 0;
+    float pushLive = 0.0f,        push = 0.0f;
+    float micSpringLive = 0.0f,   micSpring = 0.0f;
+    float micShakeLive = 0.0f,    micShake = 0.0f;
+    float sweatPhaseLive = 1.0f,  sweatPhase = 1.0f;
+    float lampGlowLive = 0.0f,    lampGlow = 0.0f;
+    float hoseLive = 0.0f,        hose = 0.0f;
+
+    // Tom, cymbal, stands, sweat, wince and blinks.
+    double lastTomTime = -100.0;
+    float cymbalSwing = 0.0f;
+    double cymbalPhase = 0.0;
+    float micSpringVelocity = 0.0f;
+    double lastSweatTime = -100.0;
+    double winceUntil = -1.0;
+    bool wince = false;                 // published
+    double nextBlinkAt = 3.0;           // seconds of playTime
+    double blinkUntil = -1.0;
+    bool blinking = false;              // published
+    juce::Random blinkRandom { 0x5665736b }; // "Vesk"
+
+    //--------------------------------------------------------------------------
+    // Added by the animation and painting code (keep additions in this block)
+    //--------------------------------------------------------------------------
+
+    double lastTickMs = 0.0;            // clock reading of the previous ticker step
+    std::map<juce::String, juce::Image> warmImages; // decoded pictures of warmScale
+    int warmScale = 0;                  // art scale of warmImages; 0 = none yet
+    ArtPool artPool { "Vesk art" };     // one worker thread for art decoding
+    Timed ticker;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskEditor)
+};
