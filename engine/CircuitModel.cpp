@@ -10,7 +10,7 @@ namespace vesk
 {
 namespace
 {
-    constexpr double detectorScale = 0.1;          // shaper output per detector volt
+    constexpr double detectorGain = 10.0;          // detector volts per unit of shaper output
     constexpr double kneeFactor = 0.329;           // knee half-width, of its threshold
     constexpr double driveCeilingVolts = 24.0;     // the side-chain amplifier's rail
     constexpr double couplingConductance = 1.0 / 6800.0;
@@ -18,6 +18,7 @@ namespace
     constexpr double c2Farad = 4.7e-5;
     constexpr double gainLawVolts = 0.958;
     constexpr double gainLawExponent = 1.062;
+    const double logGainLawVolts = std::log (gainLawVolts);
     constexpr double peakAttackSeconds = 0.00025;
     constexpr double peakReleaseSeconds = 0.25;
 
@@ -45,7 +46,7 @@ void CompressorEngine::prepareCircuitConstants()
 
 double CompressorEngine::computeGainElement (double detector)
 {
-    const auto v = detector / detectorScale;
+    const auto v = detector * detectorGain;
 
     const auto drive = std::min (driveCeilingVolts, softKnee (v - threshold, kneeFactor * threshold) * sideChainGain);
     stepSidechain (drive, sideChainV1, sideChainV2, attackConductance, subPeriod);
@@ -63,8 +64,10 @@ double CompressorEngine::computeGainElement (double detector)
     const auto control = sideChainV1 + peakStage;
 
     // A NaN control voltage fails the test too and leaves the element at rest.
+    // The power is taken through exp and log, which agree with pow to a few
+    // units in the last place and cost much less on this feedback path.
     if (control > 0.0)
-        return gainElementRest * (1.0 + std::pow (control / gainLawVolts, gainLawExponent));
+        return gainElementRest * (1.0 + std::exp (gainLawExponent * (std::log (control) - logGainLawVolts)));
 
     return gainElementRest;
 }
@@ -75,21 +78,35 @@ void CompressorEngine::stepSidechain (double drive, double& c1Voltage, double& c
     const auto v1 = c1Voltage;
     const auto v2 = c2Voltage;
 
-    // The diode conducts for the whole step when the drive is above C1.
-    const auto ga = drive > v1 ? attackConductanceSiemens : 0.0;
-    const auto g = ga + 1.0 / releaseResistance + couplingConductance;
-
     const auto h = 0.5 * period;
-    const auto a = h * g / c1Farad;
     const auto b = h * couplingConductance / c1Farad;
     const auto c = h * couplingConductance / c2Farad;
 
-    const auto p = (1.0 - a) * v1 + b * v2 + period * ga * drive / c1Farad;
-    const auto q = c * v1 + (1.0 - c) * v2;
-    const auto det = (1.0 + a) * (1.0 + c) - b * c;
+    // The step is solved for both states of the diode before looking at the
+    // drive, which keeps the divisions off the sub-step's feedback path.
+    struct Solution
+    {
+        double a, det, driveTerm;
+    };
 
-    c1Voltage = flushed ((p * (1.0 + c) + q * b) / det);
-    c2Voltage = flushed ((q * (1.0 + a) + p * c) / det);
+    const auto solve = [&] (double ga)
+    {
+        const auto g = ga + 1.0 / releaseResistance + couplingConductance;
+        const auto a = h * g / c1Farad;
+        return Solution { a, (1.0 + a) * (1.0 + c) - b * c, period * ga / c1Farad };
+    };
+
+    const auto charging = solve (attackConductanceSiemens);
+    const auto idle = solve (0.0);
+
+    // The diode conducts for the whole step when the drive is above C1.
+    const auto& s = drive > v1 ? charging : idle;
+
+    const auto p = (1.0 - s.a) * v1 + b * v2 + s.driveTerm * drive;
+    const auto q = c * v1 + (1.0 - c) * v2;
+
+    c1Voltage = flushed ((p * (1.0 + c) + q * b) / s.det);
+    c2Voltage = flushed ((q * (1.0 + s.a) + p * c) / s.det);
 }
 
 double CompressorEngine::shapeOutput (double x, double f) const noexcept

@@ -3,6 +3,7 @@
 // that keeps the live circuit in step with those simulations while the knob
 // moves.
 #include "engine/CompressorEngine.h"
+#include "engine/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,7 @@ namespace
     constexpr double c2Farad = 4.7e-5;
 
     double sideChainGainFor (double r1) { return r1 / sideChainInputOhm + 1.0; }
-    double thresholdFor (double gain)   { return std::pow (gain, thresholdExponent); }
-    double dbToGain (double db)         { return std::pow (10.0, db / 20.0); }
+    double thresholdFor (double gain)   { return powerOf (gain, thresholdExponent); }
 
     // Live states never go negative; a shift that lands on NaN becomes 0.
     double shiftedState (double state, double delta)
@@ -98,10 +98,10 @@ CircuitSettings circuitForKnob (double knob, double levelDb)
     const auto d = knobTravel * k;
 
     CircuitSettings s;
-    s.r1 = d <= travelSplit ? r1StartOhm * std::pow (r1LowerBase, d / travelSplit)
-                            : r1SplitOhm * std::pow (r1UpperBase, (d - travelSplit) / travelSplit);
-    s.attackResistance = attackStartOhm * std::pow (attackBase, std::min (d, travelSplit) / travelSplit);
-    s.releaseResistance = releaseStartOhm * std::pow (releaseBase, std::max (d - travelSplit, 0.0) / travelSplit);
+    s.r1 = d <= travelSplit ? r1StartOhm * powerOf (r1LowerBase, d / travelSplit)
+                            : r1SplitOhm * powerOf (r1UpperBase, (d - travelSplit) / travelSplit);
+    s.attackResistance = attackStartOhm * powerOf (attackBase, std::min (d, travelSplit) / travelSplit);
+    s.releaseResistance = releaseStartOhm * powerOf (releaseBase, std::max (d - travelSplit, 0.0) / travelSplit);
 
     // The circuit gain follows the threshold, plus a trim that rises with the
     // knob above about 18.

@@ -3,6 +3,7 @@
 // the real input and compares K-weighted loudness in and out.
 #include "engine/CalibratorSimulation.h"
 #include "engine/CompressorEngine.h"
+#include "engine/Decibels.h"
 #include "engine/LoudnessTable.h"
 
 #include <algorithm>
@@ -240,7 +241,7 @@ void CompressorEngine::updateOutputGain()
     if (differs (gainDb, outputGainDb))
     {
         outputGainDb = gainDb;
-        outputGain = std::pow (10.0, gainDb / 20.0);
+        outputGain = dbToGain (gainDb);
     }
 }
 

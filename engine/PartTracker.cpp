@@ -1,6 +1,7 @@
 // The part tracker: learns the loudness of the current section of music and
 // drives the circuit so that the part sits at the working level.
 #include "engine/CompressorEngine.h"
+#include "engine/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,7 @@ void CompressorEngine::setDrive (double newDriveDb)
     if (differs (newDriveDb, driveDb))
     {
         driveDb = newDriveDb;
-        driveGain = std::pow (10.0, newDriveDb / 20.0);
+        driveGain = dbToGain (newDriveDb);
 
         // The simulated circuits see the same drive as the real one.
         for (int i = 0; i < BreakpointBank::lanes; ++i)

@@ -1,0 +1,87 @@
+// How fast the compressor engine runs, as a real-time factor: seconds of
+// stereo audio processed per second of CPU time, on a drum-like loop, with
+// the knob resting and with the knob automated on every block.
+//
+//   build-bench/bench/VeskBench --benchmark_counters_tabular=true
+#include "EngineSignals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+enum class Knob { still, automated };
+enum class Simulation { portable, wide };
+
+void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, Simulation simulation)
+{
+    constexpr int blockSize = 512;
+    const auto loop = vesk::testing::drumLoop (sampleRate, 8.0);
+    const auto loopBlocks = loop.size() / blockSize;
+
+    vesk::CompressorEngine engine;
+
+    if (simulation == Simulation::wide && ! vesk::wideSimulationAvailable())
+    {
+        state.SkipWithError ("this processor has no AVX2 and FMA");
+        return;
+    }
+
+    engine.useWideSimulation = simulation == Simulation::wide;
+    engine.prepare (sampleRate, 2);
+    engine.setKnob (35.0);
+
+    std::vector<float> left (blockSize), right (blockSize);
+    float* io[] { left.data(), right.data() };
+    size_t block = 0;
+    std::int64_t samples = 0;
+
+    for (auto _ : state)
+    {
+        const auto* source = loop.data() + (block % loopBlocks) * blockSize;
+        std::copy (source, source + blockSize, left.begin());
+        std::copy (source, source + blockSize, right.begin());
+
+        // A slow triangle sweep over the whole range, a new value per block,
+        // so the knob glides all the time.
+        if (knobMode == Knob::automated)
+        {
+            const auto phase = (double) (block % 400) / 400.0;
+            engine.setKnob (100.0 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase));
+        }
+
+        engine.process (io, 2, blockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+        ++block;
+        samples += blockSize;
+    }
+
+    // Rates are divided by CPU time: seconds of audio per CPU second.
+    state.counters["realTime"] = benchmark::Counter ((double) samples / sampleRate, benchmark::Counter::kIsRate);
+}
+
+void registerAll()
+{
+    for (const auto simulation : { Simulation::wide, Simulation::portable })
+        for (const auto rate : { 44100.0, 48000.0 })
+            for (const auto knob : { Knob::still, Knob::automated })
+            {
+                const auto name = std::string ("Engine/stereo/") + (rate == 44100.0 ? "44k1" : "48k")
+                                  + (knob == Knob::still ? "/knobStill" : "/knobAutomated")
+                                  + (simulation == Simulation::wide ? "/wide" : "/portable");
+                benchmark::RegisterBenchmark (name.c_str(), engineRealTime, rate, knob, simulation);
+            }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    registerAll();
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
