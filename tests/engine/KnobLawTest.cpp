@@ -1,0 +1,214 @@
+#include "engine/CompressorEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace vesk;
+
+namespace
+{
+double thresholdOf (const CircuitSettings& s) { return std::pow (s.r1 / 10000.0 + 1.0, 0.416); }
+
+CompressorEngine preparedEngine (double sampleRate, double knob)
+{
+    CompressorEngine engine;
+    engine.prepare (sampleRate, 2);
+    engine.setKnob (knob);
+    return engine;
+}
+} // namespace
+
+TEST (CircuitForKnob, FollowsTheLawAtTheWorkingLevel)
+{
+    struct Case { double knob, r1, attackOhm, releaseOhm, threshold, circuitGainDb; };
+    const Case cases[] {
+        {   0,    56000, 1000,   27000,   2.1925,  3.069 },
+        {  10,   168445,  634.93, 27000,  3.3161,  6.663 },
+        {  20,   506674,  403.14, 27000,  5.1606, 10.854 },
+        {  35,  2373021,  220,   26218.0, 9.7473, 19.078 },
+        {  50,  4690416,  220,   20124.6, 12.9303, 24.232 },
+        {  70, 11634768,  220,   14143.7, 18.8586, 31.110 },
+        { 100, 45454545,  220,    8333.3, 33.2347, 41.432 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.knob);
+        const auto s = circuitForKnob (c.knob, -24.0);
+        EXPECT_NEAR (s.r1, c.r1, 1.0);
+        EXPECT_NEAR (s.attackResistance, c.attackOhm, 0.01);
+        EXPECT_NEAR (s.releaseResistance, c.releaseOhm, 0.1);
+        EXPECT_NEAR (thresholdOf (s), c.threshold, 1e-4);
+        EXPECT_NEAR (s.circuitGainDb, c.circuitGainDb, 1e-3);
+        EXPECT_EQ (s.driveDb, 0.0);
+        EXPECT_DOUBLE_EQ (s.makeupDb, loudnessTableLookup (c.knob, -24.0));
+    }
+}
+
+TEST (CircuitForKnob, BranchesMeetAndTheKnobIsClamped)
+{
+    EXPECT_NEAR (circuitForKnob (100.0 / 3.0, -24.0).r1, 2200000.0, 1e-6);
+    EXPECT_NEAR (circuitForKnob (100.0 / 3.0 + 1e-9, -24.0).r1, 2200000.0, 1e-2);
+
+    struct Case { double knob, actsAs; };
+    const Case cases[] { { -5, 0 }, { 150, 100 }, { std::numeric_limits<double>::quiet_NaN(), 0 } };
+
+    for (const auto& c : cases)
+    {
+        const auto s = circuitForKnob (c.knob, -30.0);
+        const auto t = circuitForKnob (c.actsAs, -30.0);
+        EXPECT_EQ (s.r1, t.r1);
+        EXPECT_EQ (s.attackResistance, t.attackResistance);
+        EXPECT_EQ (s.releaseResistance, t.releaseResistance);
+        EXPECT_EQ (s.circuitGainDb, t.circuitGainDb);
+        EXPECT_EQ (s.makeupDb, t.makeupDb);
+    }
+}
+
+TEST (CircuitForKnob, DriveBringsThePartToTheWorkingLevelWithinTwelveDb)
+{
+    struct Case { double levelDb, driveDb; };
+    const Case cases[] { { -40, 12 }, { -36, 12 }, { -30, 6 }, { -24, 0 }, { -12, -12 }, { -5, -12 } };
+
+    for (const auto& c : cases)
+    {
+        const auto s = circuitForKnob (50.0, c.levelDb);
+        EXPECT_DOUBLE_EQ (s.driveDb, c.driveDb) << c.levelDb;
+        EXPECT_DOUBLE_EQ (s.makeupDb, loudnessTableLookup (50.0, c.levelDb) - c.driveDb) << c.levelDb;
+    }
+}
+
+TEST (KnobLaw, AppliedSettingsSetTheCircuitAndInputGain)
+{
+    auto engine = preparedEngine (44100, 70);
+    const auto s = circuitForKnob (70, -24);
+
+    EXPECT_DOUBLE_EQ (engine.sideChainGain, s.r1 / 10000 + 1);
+    EXPECT_NEAR (engine.threshold, 18.8586, 1e-4);
+    EXPECT_NEAR (engine.peakThreshold, 2.51188643150958 * engine.threshold, 1e-12);
+    EXPECT_DOUBLE_EQ (engine.attackConductance, 1 / 220.0);
+    EXPECT_DOUBLE_EQ (engine.releaseResistance, s.releaseResistance);
+    EXPECT_NEAR (engine.circuitGain, std::pow (10.0, s.circuitGainDb / 20), 1e-12);
+    EXPECT_NEAR (engine.inputGain, engine.circuitGain * engine.driveGain, 1e-12);
+    EXPECT_EQ (engine.peakSlope, 10001.0);
+}
+
+TEST (KnobLaw, GlideReDerivesTheCircuitAtEverySample)
+{
+    auto engine = preparedEngine (48000, 0);
+    engine.setKnob (100);
+
+    float left[1] {}, right[1] {};
+    float* io[] { left, right };
+
+    for (int i = 1; i <= 2400; ++i)
+    {
+        engine.process (io, 2, 1);
+
+        if (i == 1 || i == 1200 || i == 2400)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_NEAR (engine.knob, 100.0 * i / 2400, 1e-9);
+            EXPECT_NEAR (engine.threshold, thresholdOf (circuitForKnob (engine.knob, engine.smoothedLevelDb)),
+                         1e-9 * engine.threshold);
+        }
+    }
+
+    EXPECT_EQ (engine.knob, 100.0);
+    EXPECT_EQ (engine.glideRemaining, 0);
+}
+
+TEST (Breakpoints, StepCoefficientsAreTheCircuitsOwnNetworkStepAtTheBaseRate)
+{
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        for (int i = 0; i < numBreakpoints; ++i)
+        {
+            SCOPED_TRACE (knobBreakpoints[i]);
+            auto engine = preparedEngine (rate, knobBreakpoints[i]);
+            const auto p = engine.breakpoints.record (i);
+            const auto s = circuitForKnob (knobBreakpoints[i], -24);
+
+            EXPECT_DOUBLE_EQ (p.sideChainGain, s.r1 / 10000 + 1);
+            EXPECT_NEAR (p.threshold, engine.threshold, 1e-12 * p.threshold);
+            EXPECT_NEAR (p.kneeWidth, 0.329 * p.threshold, 1e-12);
+            EXPECT_NEAR (p.peakKneeWidth, 0.329 * p.peakThreshold, 1e-12);
+            EXPECT_NEAR (p.circuitGain, engine.circuitGain, 1e-12 * p.circuitGain);
+            EXPECT_NEAR (p.outputScale, (1 + engine.gainElementRest) * p.inputGain, 1e-12);
+
+            // Charging (drive above C1) and idle, one whole input sample.
+            const double v1 = 3.0, v2 = 1.5;
+
+            for (const auto drive : { 7.0, 1.0 })
+            {
+                const auto charging = drive > v1;
+                auto c1 = v1, c2 = v2;
+                engine.stepSidechain (drive, c1, c2, engine.attackConductance, engine.basePeriod);
+
+                const auto expectedV1 = charging ? p.chargeV1V1 * v1 + p.chargeV1V2 * v2 + p.chargeV1U * drive
+                                                 : p.idleV1V1 * v1 + p.idleV1V2 * v2;
+                const auto expectedV2 = charging ? p.chargeV2V1 * v1 + p.chargeV2V2 * v2 + p.chargeV2U * drive
+                                                 : p.idleV2V1 * v1 + p.idleV2V2 * v2;
+                EXPECT_NEAR (c1, expectedV1, 1e-12);
+                EXPECT_NEAR (c2, expectedV2, 1e-12);
+            }
+        }
+    }
+}
+
+TEST (Breakpoints, InputGainFollowsTheDrive)
+{
+    auto engine = preparedEngine (44100, 35);
+    engine.setDrive (6.0);
+
+    for (int i = 0; i < numBreakpoints; ++i)
+    {
+        const auto p = engine.breakpoints.record (i);
+        EXPECT_NEAR (p.inputGain, p.circuitGain * std::pow (10.0, 6.0 / 20), 1e-12 * p.inputGain);
+        EXPECT_NEAR (p.outputScale, (1 + engine.gainElementRest) * p.inputGain, 1e-12 * p.outputScale);
+    }
+
+    EXPECT_NEAR (engine.inputGain, engine.circuitGain * engine.driveGain, 1e-12);
+}
+
+TEST (SidechainShift, MovesTheLiveStatesByTheSimulatedDifference)
+{
+    auto engine = preparedEngine (44100, 35);
+
+    for (int i = 0; i < numBreakpoints; ++i)
+    {
+        engine.breakpoints.simV1[i] = 0.1 * i;
+        engine.breakpoints.simV2[i] = 0.01 * i * i;
+        engine.breakpoints.simPeak[i] = 1.0 - 0.05 * i;
+    }
+
+    struct Case { double from, to, v1, v2, peak; };
+    const Case cases[] {
+        { 95, 100, 0.05, 0.5 * (1.0 - 0.81), -0.025 },   // within the last segment
+        { 10, 10, 0.0, 0.0, 0.0 },
+        { -20, 0, 0.0, 0.0, 0.0 },                        // both clamp to 0
+        { 0, 25, 0.25, 0.01 * (4 + 0.5 * 5), -0.125 },
+        { 100, 200, 0.0, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to);
+        engine.sideChainV1 = 2.0;
+        engine.sideChainV2 = 1.0;
+        engine.peakStage = 0.5;
+        engine.shiftSidechainForKnob (c.from, c.to);
+        EXPECT_NEAR (engine.sideChainV1, 2.0 + c.v1, 1e-12);
+        EXPECT_NEAR (engine.sideChainV2, 1.0 + c.v2, 1e-12);
+        EXPECT_NEAR (engine.peakStage, 0.5 + c.peak, 1e-12);
+    }
+
+    // A shift below zero stops at zero.
+    engine.sideChainV1 = 0.01;
+    engine.peakStage = 0.01;
+    engine.shiftSidechainForKnob (100, 0);
+    EXPECT_EQ (engine.sideChainV1, 0.0);
+    EXPECT_NEAR (engine.peakStage, 0.51, 1e-12);
+}
