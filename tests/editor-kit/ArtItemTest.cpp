@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace
 {
@@ -46,6 +47,11 @@ struct ScaleCase
     float pixelScale;
     int expected;
 };
+
+void PrintTo (const ScaleCase& c, std::ostream* out)
+{
+    *out << "scales " << c.scalesPresent << " at " << c.pixelScale;
+}
 
 class ArtItemScaleChoice : public ::testing::TestWithParam<ScaleCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 
@@ -14,6 +16,8 @@ struct NameCase
     int scale;
     const char* extension;
 };
+
+void PrintTo (const NameCase& c, std::ostream* out) { *out << (*c.name != 0 ? c.name : "(empty name)"); }
 
 class ResourceNameSplit : public ::testing::TestWithParam<NameCase> {};
 
