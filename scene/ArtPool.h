@@ -33,7 +33,6 @@ public:
     // are single function calls. True when no job is running on return.
     bool removeAllJobs (int timeoutMs);
 
-    int getNumQueuedJobs() const noexcept;
     bool isRunningJob() const noexcept { return running.load(); }
     juce::String getThreadName() const { return worker.getThreadName(); }
     bool isThreadRunning() const { return worker.isThreadRunning(); }

@@ -156,6 +156,12 @@ public:
     explicit VeskEditor (VeskProcessor&);
     ~VeskEditor() override;
 
+    // The embedded resource table as the art library reads it.
+    static bk::ArtSource artSource();
+
+    // The editor's view of the art (items, manifest, pixel scale).
+    using bk::EditorBase::skin;
+
     void paint (juce::Graphics&) override;            // VeskEditorPainting.cpp
     void layoutWidgets (juce::Rectangle<int> content) override;
 
