@@ -1,0 +1,117 @@
+#include "editor-kit/Lane.h"
+
+#include <cmath>
+
+namespace bk
+{
+
+Lane::Lane (const juce::String& title)
+{
+    setTitle (title);
+    setInterceptsMouseClicks (true, false);
+}
+
+Lane::~Lane() = default;
+
+void Lane::setValue (float newValue, const juce::String& spokenText)
+{
+    const auto clamped = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (std::abs (clamped - value) < 0.002f && spokenText.isEmpty())
+        return;
+
+    value = clamped;
+
+    if (spokenText.isNotEmpty())
+        setDescription (getTitle() + ": " + spokenText);
+
+    repaint();
+}
+
+void Lane::setMarker (int index, float markerValue, juce::Colour colour, const juce::String& label)
+{
+    if (index < 0 || index >= maxMarkers)
+        return;
+
+    markers[(size_t) index] = { juce::jlimit (0.0f, 1.0f, markerValue), colour, label, true };
+    repaint();
+}
+
+void Lane::clearMarkers()
+{
+    markers.fill ({});
+    repaint();
+}
+
+void Lane::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto x = bounds.getX();
+    const auto y = bounds.getY();
+    const auto w = bounds.getWidth();
+    const auto h = bounds.getHeight();
+    const auto pixelScale = skin != nullptr ? skin->pixelScale (g) : 1.0f;
+
+    const auto drewBezel = [&]
+    {
+        if (skin == nullptr || skin->bezel == nullptr || w <= 0.0f || h <= 0.0f)
+            return false;
+
+        const auto& image = skin->bezel->getImage (pixelScale);
+
+        if (! image.isValid())
+            return false;
+
+        g.drawImage (image, bounds, juce::RectanglePlacement::stretchToFit);
+        return true;
+    }();
+
+    // Panel art draws the lane's groove itself.
+    const auto hasPanel = skin != nullptr && skin->panel != nullptr && skin->panel->maxScale > 0;
+
+    if (! drewBezel && ! hasPanel)
+    {
+        g.setColour (Palette::ink.darker (0.4f));
+        g.fillRoundedRectangle (bounds, 3.0f);
+        g.setColour (Palette::line);
+        g.drawRoundedRectangle ({ x + 0.5f, y + 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f) },
+                                3.0f, 1.0f);
+    }
+
+    const auto innerLeft = x + 0.22f * h;
+    const auto innerTop = y + 0.22f * h;
+    const auto innerWidth = juce::jmax (0.0f, w - 0.44f * h);
+    const auto innerHeight = juce::jmax (0.0f, 0.56f * h);
+
+    if (innerWidth <= 0.0f || innerHeight <= 0.0f)
+        return;
+
+    g.setColour (fillColour);
+
+    if (centred)
+    {
+        const auto centre = innerLeft + innerWidth / 2.0f;
+        const auto offset = (value - 0.5f) * innerWidth;
+        g.fillRect (centre + juce::jmin (offset, 0.0f), innerTop, std::abs (offset), innerHeight);
+    }
+    else
+    {
+        g.fillRect (innerLeft, innerTop, juce::jmax (0.0f, value * innerWidth), innerHeight);
+    }
+
+    for (const auto& marker : markers)
+    {
+        if (! marker.visible)
+            continue;
+
+        g.setColour (marker.colour);
+        g.fillRect (innerLeft + marker.value * innerWidth - 1.0f, y, 2.0f, h);
+    }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Lane::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::staticText);
+}
+
+} // namespace bk
