@@ -1,0 +1,245 @@
+#include "engine/CompressorEngine.h"
+#include "EngineSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace vesk;
+using namespace vesk::testing;
+
+namespace
+{
+std::unique_ptr<CompressorEngine> preparedEngine (double knob, double sampleRate = 48000)
+{
+    auto engine = std::make_unique<CompressorEngine>();
+    engine->prepare (sampleRate, 2);
+    engine->setKnob (knob);
+    return engine;
+}
+} // namespace
+
+TEST (LoudnessTable, InterpolatesBilinearlyAndClampsAtTheEdges)
+{
+    struct Case { double knob, levelDb, makeupDb; };
+    const Case cases[] {
+        { 35, -24, -10.25 }, { 37.5, -27, -10.725 }, { 50, -9, -10.555 }, { 100, -6, -19.64 },
+        { 0, -50, -0.2 }, { 0, 0, 4.19 }, { 150, -6, -19.64 }, { -3, -24, -0.19 },
+        { 45, -30, -12.16 },    // exactly on a row
+        { 42.5, -33, 0.5 * (-11.21 - 12.17) * 0.5 + 0.5 * (-11.2 - 12.16) * 0.5 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (loudnessTableLookup (c.knob, c.levelDb), c.makeupDb, 1e-12) << c.knob << " " << c.levelDb;
+}
+
+TEST (KWeighting, CoefficientsAt48kHzAreTheTabulatedOnes)
+{
+    const auto engine = preparedEngine (35, 48000);
+    const double shelf[] { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
+    const double highPass[] { 1, -2, 1, -1.99004745483398, 0.99007225036621 };
+
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_NEAR (engine->shelfCoeffs[i], shelf[i], 1e-12) << i;
+        EXPECT_NEAR (engine->highPassCoeffs[i], highPass[i], 1e-12) << i;
+    }
+}
+
+TEST (KWeighting, RatesTooLowForTheShelfPassTheSignalUnchanged)
+{
+    CompressorEngine engine;
+    engine.prepare (3000, 1);
+    EXPECT_EQ (engine.shelfCoeffs[0], 1.0);
+    EXPECT_EQ (engine.shelfCoeffs[3], 0.0);
+    EXPECT_TRUE (std::isfinite (engine.highPassCoeffs[3]));
+}
+
+TEST (FastPower, AgreesWithTheLibraryPowerAcrossTheSimulatedRange)
+{
+    double worst = 0;
+
+    for (double volts = 1e-12; volts <= 48.0; volts *= 1.0001)
+    {
+        const auto r = volts * 1.0438413361169103;
+        worst = std::max (worst, std::abs (fastPow1062 (r) / std::pow (r, 1.062) - 1.0));
+    }
+
+    EXPECT_LT (worst, 1e-7);
+}
+
+TEST (Calibrator, WideAndPortableSimulationsTakeTheSameStep)
+{
+    if (! wideSimulationAvailable())
+        GTEST_SKIP() << "no AVX2 and FMA here";
+
+    // Simulations charged by a few seconds of drums, then one step each way
+    // for a range of peaks: the two differ only in rounding.
+    auto engine = preparedEngine (70);
+    render (*engine, drumLoop (48000, 3.0));
+
+    SimulationStep step;
+    step.powerSum = 0.05;
+    step.powerWeight = 1e-4;
+    step.slowPowerWeight = 2e-4;
+    step.gateOpen = true;
+    step.peakAttackCoeff = engine->simAttackCoeff;
+    step.peakReleaseFactor = engine->simReleaseFactor;
+    step.peakSlope = engine->peakSlope;
+    step.gainElementRest = engine->gainElementRest;
+    step.shaperK = engine->shaperK;
+
+    for (const auto peak : { 0.0, 0.01, 0.3, 0.9, 3.0 })
+    {
+        step.peak = peak;
+        auto portable = engine->breakpoints;
+        auto wide = engine->breakpoints;
+        stepSimulations (portable, step);
+        stepSimulationsWide (wide, step);
+
+        for (int i = 0; i < numBreakpoints; ++i)
+        {
+            const auto a = portable.record (i);
+            const auto b = wide.record (i);
+
+            for (const auto field : { &BreakpointState::simV1, &BreakpointState::simV2, &BreakpointState::simPeak,
+                                      &BreakpointState::simOutput, &BreakpointState::outputPower,
+                                      &BreakpointState::outputPowerSlow })
+                EXPECT_NEAR (b.*field, a.*field, 1e-14 * std::abs (a.*field)) << "peak " << peak << ", breakpoint " << i;
+        }
+    }
+}
+
+TEST (Calibrator, WideAndPortableSimulationsGiveTheSameSound)
+{
+    if (! wideSimulationAvailable())
+        GTEST_SKIP() << "no AVX2 and FMA here";
+
+    auto wide = preparedEngine (70);
+    auto portable = preparedEngine (70);
+    wide->useWideSimulation = true;
+    portable->useWideSimulation = false;
+
+    const auto in = drumLoop (48000, 6.0);
+    const auto a = render (*wide, in);
+    const auto b = render (*portable, in);
+
+    // Rounding differences move a diode switch by a sample here and there;
+    // over seconds that stays far below anything audible.
+    for (int i = 0; i < numBreakpoints; ++i)
+    {
+        EXPECT_NEAR (wide->breakpoints.correctionDb[i], portable->breakpoints.correctionDb[i], 0.02) << i;
+        EXPECT_NE (wide->breakpoints.correctionDb[i], 0.0);
+    }
+
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_NEAR (a.left[i], b.left[i], 2e-3 * std::abs (b.left[i]) + 1e-6) << i;
+}
+
+TEST (Calibrator, OnlyTheCorrectionIsLimitedToTwelveDb)
+{
+    // A part at -40 dB: the drive is +12 dB and table minus drive alone
+    // already lies far outside +-12 dB at knob 100.
+    auto engine = preparedEngine (100);
+    engine->smoothedLevelDb = -40;
+    engine->setDrive (12);
+    const auto tableDb = loudnessTableLookup (100, -40) - 12;
+
+    struct Case { double correctionDb, applied; };
+    const Case cases[] { { 20, 12 }, { -30, -12 }, { 5, 5 }, { 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        for (auto& corr : engine->breakpoints.correctionDb)
+            corr = c.correctionDb;
+
+        engine->updateOutputGain();
+        EXPECT_NEAR (engine->outputGainDb, tableDb + c.applied, 1e-12) << c.correctionDb;
+        EXPECT_NEAR (engine->outputGain, std::pow (10.0, engine->outputGainDb / 20), 1e-12);
+        EXPECT_EQ (engine->breakpoints.correctionDb[10], c.correctionDb);   // stored unlimited
+    }
+}
+
+TEST (Calibrator, CorrectionBetweenBreakpointsIsTheLinearMix)
+{
+    auto engine = preparedEngine (37.5);
+
+    for (int i = 0; i < numBreakpoints; ++i)
+        engine->breakpoints.correctionDb[i] = i;
+
+    engine->updateOutputGain();
+    EXPECT_NEAR (engine->outputGainDb, loudnessTableLookup (37.5, -24) + 3.75, 1e-12);
+}
+
+TEST (Calibrator, SilenceFromTheStartLeavesTheTableValue)
+{
+    auto engine = preparedEngine (70);
+    const std::vector<float> silence (48000 * 2, 0.0f);
+    render (*engine, silence);
+
+    EXPECT_EQ (engine->inputPowerSlow, 0.0);
+    EXPECT_EQ (engine->calibrationTau, 0.4);
+
+    for (int i = 0; i < numBreakpoints; ++i)
+        EXPECT_EQ (engine->breakpoints.correctionDb[i], 0.0);
+
+    EXPECT_NEAR (engine->outputGainDb, loudnessTableLookup (70, -24), 1e-12);
+}
+
+TEST (Calibrator, WhatItLearnsSurvivesPrepareAndReset)
+{
+    auto engine = preparedEngine (35, 44100);
+    render (*engine, drumLoop (44100, 16.0));
+
+    // 15.2 s of gated audio bring the averaging time to its cap.
+    EXPECT_EQ (engine->calibrationTau, 8.0);
+
+    const auto corrections = engine->breakpoints.record (7).correctionDb;
+    const auto inputPowerSlow = engine->inputPowerSlow;
+    const auto outputPowerSlow = engine->breakpoints.outputPowerSlow[7];
+    const auto partLevelDb = engine->partLevelDb;
+
+    engine->prepare (48000, 2);
+
+    EXPECT_EQ (engine->calibrationTau, 8.0);
+    EXPECT_EQ (engine->breakpoints.correctionDb[7], corrections);
+    EXPECT_EQ (engine->inputPowerSlow, inputPowerSlow);
+    EXPECT_EQ (engine->breakpoints.outputPowerSlow[7], outputPowerSlow);
+    EXPECT_EQ (engine->partLevelDb, partLevelDb);
+    EXPECT_EQ (engine->breakpoints.simV1[7], 0.0);
+    EXPECT_EQ (engine->fastInputPower, 0.0);
+    EXPECT_EQ (engine->correctionCountdown, 0);
+}
+
+TEST (Loudness, OutputHoldsTheInputLoudnessAtEveryKnobSetting)
+{
+    constexpr double rate = 48000;
+    const auto from = (size_t) (18 * rate);
+
+    struct Signal { const char* name; std::vector<float> samples; };
+    const Signal signals[] { { "sine", sine (rate, 24, 1000, -20) }, { "drums", drumLoop (rate, 24) } };
+
+    for (const auto& signal : signals)
+    {
+        for (const auto knob : { 0.0, 35.0, 70.0, 100.0 })
+        {
+            SCOPED_TRACE (::testing::Message() << signal.name << " at " << knob);
+            auto engine = preparedEngine (knob, rate);
+            const auto out = render (*engine, signal.samples);
+
+            const auto inDb = powerDb (kWeightedPower (*engine, signal.samples, from));
+            EXPECT_NEAR (powerDb (kWeightedPower (*engine, out.left, from)), inDb, 0.75);
+            EXPECT_NEAR (powerDb (kWeightedPower (*engine, out.right, from)), inDb, 0.75);
+
+            EXPECT_EQ (engine->partSeconds, 10.0);
+
+            // A steady signal's part is its plain mean square. (The drums'
+            // part sits higher: their quiet hi-hat windows fall below the
+            // relative gate.)
+            if (signal.name == std::string ("sine"))
+                EXPECT_NEAR (engine->partLevelDb, -20.0, 0.02);
+        }
+    }
+}
