@@ -1,0 +1,112 @@
+#include "EditorWindow.h"
+
+#include <cmath>
+
+namespace vesk::clap
+{
+EditorWindow::EditorWindow (std::unique_ptr<juce::AudioProcessorEditor> editorIn,
+                            std::function<void (int, int)> onEditorResizedIn)
+    : editor (std::move (editorIn)),
+      onEditorResized (std::move (onEditorResizedIn))
+{
+    setOpaque (true);
+    addAndMakeVisible (*editor);
+    editor->addComponentListener (this);
+
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    setSize (editorArea().getWidth(), editorArea().getHeight());
+}
+
+EditorWindow::~EditorWindow()
+{
+    editor->removeComponentListener (this);
+
+    // The editor goes first: it tells its processor on the way out.
+    removeChildComponent (editor.get());
+    editor.reset();
+}
+
+bool EditorWindow::embedInto (clap_xwnd parent)
+{
+    if (isOnDesktop())
+        removeFromDesktop();
+
+    setVisible (true);
+    addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (parent)));
+    return getPeer() != nullptr;
+}
+
+void EditorWindow::setEditorScale (float scale)
+{
+    editorScale = scale;
+    editor->setScaleFactor (scale);
+
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    setSize (editorArea().getWidth(), editorArea().getHeight());
+}
+
+juce::Rectangle<int> EditorWindow::editorArea() const
+{
+    return getLocalArea (editor.get(), editor->getLocalBounds());
+}
+
+juce::Rectangle<int> EditorWindow::constrain (juce::Rectangle<int> wanted) const
+{
+    // Into the editor's own units, through its constrainer, and back.
+    auto bounds = juce::Rectangle<int> (juce::roundToInt (wanted.getWidth() / editorScale),
+                                        juce::roundToInt (wanted.getHeight() / editorScale));
+
+    if (auto* constrainer = editor->getConstrainer())
+        constrainer->checkBounds (bounds, editor->getLocalBounds(), bounds, false, false, true, true);
+
+    return { juce::jmax (1, juce::roundToInt (bounds.getWidth() * editorScale)),
+             juce::jmax (1, juce::roundToInt (bounds.getHeight() * editorScale)) };
+}
+
+void EditorWindow::setSizeFromHost (int width, int height)
+{
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    setSize (width, height);
+}
+
+double EditorWindow::pixelsPerUnit() const
+{
+    if (auto* peer = getPeer())
+        return peer->getPlatformScaleFactor();
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->scale;
+
+    return 1.0;
+}
+
+void EditorWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void EditorWindow::resized()
+{
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    const auto area = editor->getLocalArea (this, getLocalBounds());
+    editor->setBounds (0, 0, area.getWidth(), area.getHeight());
+}
+
+void EditorWindow::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (layingOut || ! wasResized)
+        return;
+
+    // The editor changed its own size: follow it and let the host know.
+    const auto area = editorArea();
+
+    {
+        const juce::ScopedValueSetter<bool> guard (layingOut, true);
+        setSize (area.getWidth(), area.getHeight());
+    }
+
+    if (onEditorResized != nullptr)
+        onEditorResized (getWidth(), getHeight());
+}
+
+} // namespace vesk::clap

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "abi/ClapExtensions.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <vector>
+
+namespace vesk::clap
+{
+/** Runs the framework's message loop on the host's main thread.
+
+    On Linux the framework's messages, timers and X11 events all arrive on file
+    descriptors. A CLAP host owns the main thread and its loop, so each
+    plug-in instance hands us its host's posix-fd-support (and its own timer
+    ticks); every descriptor the framework watches is registered with exactly
+    one of those hosts at a time, and moved to another when that instance goes
+    away or when the framework's set of descriptors changes.
+
+    One per process, shared by the instances (juce::SharedResourcePointer);
+    main thread only. */
+class HostEventLoop : private juce::LinuxEventLoopInternal::Listener
+{
+public:
+    HostEventLoop();
+    ~HostEventLoop() override;
+
+    /** An instance whose host can call us back. Passing a host without
+        posix-fd-support is fine: that instance then only pumps on its timer. */
+    void attach (const clap_host_t& host, const clap_host_posix_fd_support_t* fdSupport);
+    void detach (const clap_host_t& host);
+
+    /** Dispatches whatever is pending, bounded so that a busy queue cannot
+        hold the host's main thread. */
+    void pump();
+
+    /** The host saw activity on one of the descriptors we registered. */
+    void handleFd (int fd);
+
+    /** Makes the calling thread, which a CLAP host guarantees to be its main
+        thread, the framework's message thread. */
+    static void adoptCallingThread();
+
+private:
+    struct Client
+    {
+        const clap_host_t* host;
+        const clap_host_posix_fd_support_t* fdSupport;
+    };
+
+    void fdCallbacksChanged() override;
+    void unregisterFds();
+    void registerFds();
+
+    std::vector<Client> clients;
+    const Client* fdOwner = nullptr;
+    std::vector<int> registeredFds;
+
+    JUCE_DECLARE_NON_COPYABLE (HostEventLoop)
+};
+
+} // namespace vesk::clap

@@ -1,0 +1,350 @@
+#include "ClapTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+namespace vesk::clap::test
+{
+namespace
+{
+    struct Bundle
+    {
+        Bundle()
+        {
+            handle = dlopen (VESK_CLAP_BUNDLE, RTLD_NOW | RTLD_LOCAL);
+
+            if (handle == nullptr)
+                throw std::runtime_error (std::string ("cannot load " VESK_CLAP_BUNDLE ": ") + dlerror());
+
+            entry = static_cast<const clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
+
+            if (entry == nullptr || ! entry->init (VESK_CLAP_BUNDLE))
+                throw std::runtime_error ("no usable clap_entry");
+        }
+
+        ~Bundle()
+        {
+            entry->deinit();
+            dlclose (handle);
+        }
+
+        void* handle = nullptr;
+        const clap_plugin_entry_t* entry = nullptr;
+    };
+}
+
+const clap_plugin_entry_t& bundleEntry()
+{
+    static Bundle bundle;
+    return *bundle.entry;
+}
+
+const clap_plugin_factory_t& pluginFactory()
+{
+    return *static_cast<const clap_plugin_factory_t*> (bundleEntry().get_factory (CLAP_PLUGIN_FACTORY_ID));
+}
+
+//==============================================================================
+InputEvents::InputEvents()
+{
+    events.ctx = this;
+    events.size = size;
+    events.get = get;
+}
+
+InputEvents& InputEvents::paramValue (uint32_t time, clap_id id, double value)
+{
+    clap_event_param_value_t e {};
+    e.header = { sizeof (e), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+    e.param_id = id;
+    e.note_id = -1;
+    e.port_index = e.channel = e.key = -1;
+    e.value = value;
+    return raw (e.header);
+}
+
+InputEvents& InputEvents::gesture (uint32_t time, clap_id id, bool begin)
+{
+    clap_event_param_gesture_t e {};
+    e.header = { sizeof (e), time, CLAP_CORE_EVENT_SPACE_ID,
+                 (uint16_t) (begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END), 0 };
+    e.param_id = id;
+    return raw (e.header);
+}
+
+InputEvents& InputEvents::raw (const clap_event_header_t& header)
+{
+    // The caller's event starts with this header and is header.size bytes
+    // long; a shorter claim still copies the header itself.
+    const auto bytes = std::max<size_t> (header.size, sizeof (header));
+    std::vector<uint64_t> copy ((bytes + 7) / 8, 0);
+    std::memcpy (copy.data(), &header, bytes);
+    storage.push_back (std::move (copy));
+    events.ctx = this;
+    return *this;
+}
+
+uint32_t InputEvents::size (const clap_input_events_t* list)
+{
+    return (uint32_t) static_cast<const InputEvents*> (list->ctx)->storage.size();
+}
+
+const clap_event_header_t* InputEvents::get (const clap_input_events_t* list, uint32_t index)
+{
+    const auto& storage = static_cast<const InputEvents*> (list->ctx)->storage;
+    return index < storage.size() ? reinterpret_cast<const clap_event_header_t*> (storage[index].data()) : nullptr;
+}
+
+OutputEvents::OutputEvents()
+{
+    events.ctx = this;
+    events.try_push = tryPush;
+}
+
+bool OutputEvents::tryPush (const clap_output_events_t* list, const clap_event_header_t* header)
+{
+    auto& self = *static_cast<OutputEvents*> (list->ctx);
+
+    if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID)
+        return false;
+
+    if (header->type == CLAP_EVENT_PARAM_VALUE)
+    {
+        const auto& e = *reinterpret_cast<const clap_event_param_value_t*> (header);
+        self.received.push_back ({ header->type, e.param_id, e.value });
+    }
+    else if (header->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || header->type == CLAP_EVENT_PARAM_GESTURE_END)
+    {
+        const auto& e = *reinterpret_cast<const clap_event_param_gesture_t*> (header);
+        self.received.push_back ({ header->type, e.param_id, 0.0 });
+    }
+
+    return true;
+}
+
+//==============================================================================
+TestHost::TestHost (bool offerEventLoopIn)
+    : offerEventLoop (offerEventLoopIn)
+{
+    clapHost.clap_version = CLAP_VERSION_INIT;
+    clapHost.host_data = this;
+    clapHost.name = "Vesk test host";
+    clapHost.vendor = "Brennick";
+    clapHost.url = "";
+    clapHost.version = "1";
+    clapHost.get_extension = getExtension;
+    clapHost.request_restart = [] (const clap_host_t*) {};
+    clapHost.request_process = [] (const clap_host_t*) {};
+    clapHost.request_callback = [] (const clap_host_t* h) { ++from (h).callbackRequests; };
+}
+
+TestHost& TestHost::from (const clap_host_t* h)
+{
+    return *static_cast<TestHost*> (h->host_data);
+}
+
+const void* TestHost::getExtension (const clap_host_t* h, const char* id)
+{
+    static const clap_host_params_t params {
+        [] (const clap_host_t* host, clap_param_rescan_flags flags) { from (host).rescans.push_back (flags); },
+        [] (const clap_host_t*, clap_id, clap_param_clear_flags) {},
+        [] (const clap_host_t* host) { ++from (host).flushRequests; }
+    };
+
+    static const clap_host_gui_t gui {
+        [] (const clap_host_t*) {},
+        [] (const clap_host_t* host, uint32_t w, uint32_t hgt)
+        {
+            from (host).resizeRequests.emplace_back (w, hgt);
+            return true;
+        },
+        [] (const clap_host_t*) { return false; },
+        [] (const clap_host_t*) { return false; },
+        [] (const clap_host_t*, bool) {}
+    };
+
+    static const clap_host_timer_support_t timerSupport {
+        [] (const clap_host_t* host, uint32_t periodMs, clap_id* timerId)
+        {
+            auto& self = from (host);
+            *timerId = self.nextTimerId++;
+            self.timers[*timerId] = periodMs;
+            return true;
+        },
+        [] (const clap_host_t* host, clap_id timerId) { return from (host).timers.erase (timerId) == 1; }
+    };
+
+    static const clap_host_posix_fd_support_t fdSupport {
+        [] (const clap_host_t* host, int fd, clap_posix_fd_flags_t) { return from (host).fds.insert (fd).second; },
+        [] (const clap_host_t* host, int fd, clap_posix_fd_flags_t) { return from (host).fds.count (fd) == 1; },
+        [] (const clap_host_t* host, int fd) { return from (host).fds.erase (fd) == 1; }
+    };
+
+    static const clap_host_track_info_t trackInfo {
+        [] (const clap_host_t* host, clap_track_info_t* info)
+        {
+            const auto& self = from (host);
+
+            if (self.trackName.empty())
+                return false;
+
+            *info = {};
+            info->flags = CLAP_TRACK_INFO_HAS_TRACK_NAME;
+            std::strncpy (info->name, self.trackName.c_str(), CLAP_NAME_SIZE - 1);
+            return true;
+        }
+    };
+
+    const auto& self = from (h);
+    const std::string name (id);
+
+    if (name == CLAP_EXT_PARAMS)        return &params;
+    if (name == CLAP_EXT_GUI)           return &gui;
+    if (name == CLAP_EXT_TRACK_INFO)    return &trackInfo;
+
+    if (self.offerEventLoop && name == CLAP_EXT_TIMER_SUPPORT)    return &timerSupport;
+    if (self.offerEventLoop && name == CLAP_EXT_POSIX_FD_SUPPORT) return &fdSupport;
+
+    return nullptr;
+}
+
+void TestHost::runLoop (const clap_plugin_t& plugin, int milliseconds)
+{
+    const auto& timerExt = *static_cast<const clap_plugin_timer_support_t*> (plugin.get_extension (&plugin, CLAP_EXT_TIMER_SUPPORT));
+    const auto& fdExt = *static_cast<const clap_plugin_posix_fd_support_t*> (plugin.get_extension (&plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds (milliseconds);
+    std::map<clap_id, Clock::time_point> due;
+
+    while (Clock::now() < end)
+    {
+        std::vector<pollfd> polled;
+
+        for (auto fd : fds)
+            polled.push_back ({ fd, POLLIN, 0 });
+
+        poll (polled.data(), polled.size(), 2);
+
+        // The plug-in may change its descriptors from inside a callback.
+        for (const auto& p : polled)
+        {
+            if (p.revents != 0 && fds.count (p.fd) == 1)
+            {
+                ++fdCallbacks;
+                fdExt.on_fd (&plugin, p.fd, CLAP_POSIX_FD_READ);
+            }
+        }
+
+        const auto now = Clock::now();
+
+        for (const auto& [id, periodMs] : std::map<clap_id, uint32_t> (timers))
+        {
+            auto& next = due[id];
+
+            if (now >= next)
+            {
+                next = now + std::chrono::milliseconds (periodMs);
+                ++timerCallbacks;
+                timerExt.on_timer (&plugin, id);
+            }
+        }
+    }
+}
+
+//==============================================================================
+Instance::Instance (TestHost& host)
+{
+    clapPlugin = pluginFactory().create_plugin (&pluginFactory(), host.host(), VESK_CLAP_ID);
+
+    if (clapPlugin == nullptr || ! clapPlugin->init (clapPlugin))
+        throw std::runtime_error ("the factory did not make a working Vesk");
+}
+
+Instance::~Instance()
+{
+    if (active)
+    {
+        clapPlugin->stop_processing (clapPlugin);
+        clapPlugin->deactivate (clapPlugin);
+    }
+
+    clapPlugin->destroy (clapPlugin);
+}
+
+bool Instance::activate (double sampleRate, uint32_t maxFrames)
+{
+    active = clapPlugin->activate (clapPlugin, sampleRate, 1, maxFrames)
+          && clapPlugin->start_processing (clapPlugin);
+    return active;
+}
+
+clap_id Instance::knobId() const
+{
+    clap_param_info_t info {};
+    extension<clap_plugin_params_t> (CLAP_EXT_PARAMS).get_info (clapPlugin, 0, &info);
+    return info.id;
+}
+
+double Instance::knob() const
+{
+    double value = -1.0;
+    extension<clap_plugin_params_t> (CLAP_EXT_PARAMS).get_value (clapPlugin, knobId(), &value);
+    return value;
+}
+
+clap_process_status Instance::process (std::vector<float>& left, std::vector<float>& right,
+                                       const InputEvents& events, OutputEvents* out, bool inPlace)
+{
+    std::vector<float> inLeft (left), inRight (right);
+    float* inputs[] { inPlace ? left.data() : inLeft.data(), inPlace ? right.data() : inRight.data() };
+    float* outputs[] { left.data(), right.data() };
+
+    if (! inPlace)
+    {
+        std::fill (left.begin(), left.end(), 12345.0f);
+        std::fill (right.begin(), right.end(), 12345.0f);
+    }
+
+    clap_audio_buffer_t in { inputs, nullptr, 2, 0, 0 };
+    clap_audio_buffer_t outBuffer { outputs, nullptr, 2, 0, 0 };
+    OutputEvents ignored;
+
+    clap_process_t p {};
+    p.steady_time = -1;
+    p.frames_count = (uint32_t) left.size();
+    p.audio_inputs = &in;
+    p.audio_outputs = &outBuffer;
+    p.audio_inputs_count = 1;
+    p.audio_outputs_count = 1;
+    p.in_events = events.list();
+    p.out_events = (out != nullptr ? out : &ignored)->list();
+    return clapPlugin->process (clapPlugin, &p);
+}
+
+//==============================================================================
+std::vector<float> testSignal (size_t numSamples, uint32_t seed)
+{
+    std::mt19937 rng (seed);
+    std::normal_distribution<float> noise (0.0f, 0.02f);
+    std::vector<float> signal (numSamples);
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        // A decaying 80 Hz thump every 250 ms at 48 kHz, over room noise.
+        const auto sinceHit = (double) (i % 12000) / 48000.0;
+        const auto hit = 0.8 * std::exp (-sinceHit * 30.0) * std::sin (2.0 * M_PI * 80.0 * sinceHit);
+        signal[i] = (float) hit + noise (rng);
+    }
+
+    return signal;
+}
+
+} // namespace vesk::clap::test

@@ -1,0 +1,292 @@
+// The editor embedded in a host's X11 window, with the host running the
+// plug-in's timer and descriptors. Needs an X server: ctest runs these under
+// xvfb-run; without a display they are skipped.
+
+#include "ClapTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+
+using namespace vesk::clap::test;
+
+namespace
+{
+    // Like the toolkits hosts are built on, keep X errors from ending the
+    // process: without a window manager (as under Xvfb) the framework asks
+    // for window-manager properties the server has never heard of.
+    int xErrors = 0;
+    int countXError (Display*, XErrorEvent*) { ++xErrors; return 0; }
+
+    /** A plain top-level X11 window standing in for the host's plug-in frame. */
+    struct HostWindow
+    {
+        HostWindow()
+        {
+            XSetErrorHandler (countXError);
+            display = XOpenDisplay (nullptr);
+
+            if (display != nullptr)
+            {
+                window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 900, 0, 0, 0);
+                XMapWindow (display, window);
+                XSync (display, False);
+            }
+        }
+
+        ~HostWindow()
+        {
+            if (display != nullptr)
+            {
+                XDestroyWindow (display, window);
+                XCloseDisplay (display);
+            }
+        }
+
+        std::vector<Window> children() const
+        {
+            Window root = 0, parent = 0, * list = nullptr;
+            unsigned int n = 0;
+            XSync (display, False);
+            XQueryTree (display, window, &root, &parent, &list, &n);
+            std::vector<Window> result (list, list + n);
+
+            if (list != nullptr)
+                XFree (list);
+
+            return result;
+        }
+
+        XWindowAttributes attributes (Window w) const
+        {
+            XWindowAttributes a {};
+            XSync (display, False);
+            XGetWindowAttributes (display, w, &a);
+            return a;
+        }
+
+        /** Whether anything but black has been drawn at the window's centre. */
+        bool isPainted (Window w) const
+        {
+            const auto a = attributes (w);
+            auto* image = XGetImage (display, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return false;
+
+            const auto pixel = XGetPixel (image, 0, 0);
+            XDestroyImage (image);
+            return (pixel & 0xffffffu) != 0;
+        }
+
+        void click (Window w, int x, int y) const
+        {
+            for (const auto type : { ButtonPress, ButtonRelease })
+            {
+                XEvent e {};
+                e.xbutton.type = type;
+                e.xbutton.display = display;
+                e.xbutton.window = w;
+                e.xbutton.root = DefaultRootWindow (display);
+                e.xbutton.x = x;
+                e.xbutton.y = y;
+                e.xbutton.button = Button1;
+                e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+                e.xbutton.same_screen = True;
+                XSendEvent (display, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+            }
+
+            XFlush (display);
+        }
+
+        Display* display = nullptr;
+        Window window = 0;
+    };
+
+    struct GuiFixture : ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (std::getenv ("DISPLAY") == nullptr || frame.display == nullptr)
+                GTEST_SKIP() << "no X display";
+        }
+
+        HostWindow frame;
+        TestHost host;
+        Instance vesk { host };
+        const clap_plugin_t& p = vesk.plugin();
+        const clap_plugin_gui_t& gui = vesk.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+
+        std::pair<uint32_t, uint32_t> size() const
+        {
+            uint32_t w = 0, h = 0;
+            EXPECT_TRUE (gui.get_size (&p, &w, &h));
+            return { w, h };
+        }
+
+        Window embedded() const
+        {
+            const auto children = frame.children();
+            return children.size() == 1 ? children.front() : 0;
+        }
+    };
+}
+
+TEST_F (GuiFixture, EmbedsShowsResizesAndDestroysTheEditor)
+{
+    EXPECT_TRUE (gui.is_api_supported (&p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui.is_api_supported (&p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui.is_api_supported (&p, "cocoa", false));
+
+    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui.create (&p, CLAP_WINDOW_API_X11, false)) << "a second editor";
+    EXPECT_TRUE (gui.set_scale (&p, 1.0));
+
+    const auto [width, height] = size();
+    EXPECT_GT (width, 0u);
+    EXPECT_GT (height, 0u);
+
+    clap_window_t wrongApi { "win32", {} };
+    wrongApi.x11 = frame.window;
+    EXPECT_FALSE (gui.set_parent (&p, &wrongApi));
+    EXPECT_FALSE (gui.set_parent (&p, nullptr));
+
+    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+    parent.x11 = frame.window;
+    ASSERT_TRUE (gui.set_parent (&p, &parent));
+    ASSERT_TRUE (gui.show (&p));
+    host.runLoop (p, 600);
+
+    EXPECT_GT (host.timerCallbacks, 0);
+    EXPECT_GT (host.fdCallbacks, 0) << "the framework's messages never came through the host";
+
+    const auto child = embedded();
+    ASSERT_NE (child, 0u) << "the editor is not inside the host's window";
+    auto attributes = frame.attributes (child);
+    EXPECT_EQ (attributes.map_state, IsViewable);
+    EXPECT_EQ ((uint32_t) attributes.width, width);
+    EXPECT_EQ ((uint32_t) attributes.height, height);
+    EXPECT_TRUE (frame.isPainted (child)) << "the editor was never painted";
+
+    // Resizing as a host does: ask, adjust, set.
+    ASSERT_TRUE (gui.can_resize (&p));
+    clap_gui_resize_hints_t hints {};
+    ASSERT_TRUE (gui.get_resize_hints (&p, &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically);
+
+    uint32_t w = width + 120, h = height + 60;
+    ASSERT_TRUE (gui.adjust_size (&p, &w, &h));
+    ASSERT_TRUE (gui.set_size (&p, w, h));
+    EXPECT_EQ (size(), std::make_pair (w, h));
+    host.runLoop (p, 200);
+    attributes = frame.attributes (child);
+    EXPECT_EQ ((uint32_t) attributes.width, w);
+    EXPECT_EQ ((uint32_t) attributes.height, h);
+
+    ASSERT_TRUE (gui.hide (&p));
+    host.runLoop (p, 100);
+    EXPECT_NE (frame.attributes (child).map_state, IsViewable);
+    ASSERT_TRUE (gui.show (&p));
+    host.runLoop (p, 100);
+    EXPECT_EQ (frame.attributes (child).map_state, IsViewable);
+
+    gui.destroy (&p);
+    host.runLoop (p, 100);
+    EXPECT_TRUE (frame.children().empty()) << "the editor's window outlived destroy()";
+
+    EXPECT_FALSE (gui.get_size (&p, &w, &h));
+    EXPECT_FALSE (gui.show (&p));
+    EXPECT_FALSE (gui.set_parent (&p, &parent));
+    gui.destroy (&p);
+}
+
+TEST_F (GuiFixture, EditorGesturesReachTheHostAsFramedValues)
+{
+    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+    parent.x11 = frame.window;
+    ASSERT_TRUE (gui.set_parent (&p, &parent));
+    ASSERT_TRUE (gui.show (&p));
+    host.runLoop (p, 400);
+
+    // The framework's generic editor: a row 40 pixels high, its slider
+    // between the name (100 px) and the value box; click on the slider.
+    frame.click (embedded(), 240, 20);
+    host.runLoop (p, 400);
+
+    ASSERT_GT (host.flushRequests, 0) << "the editor's change was not announced";
+    OutputEvents out;
+    InputEvents none;
+    vesk.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS).flush (&p, none.list(), out.list());
+
+    ASSERT_GE (out.received.size(), 3u);
+    EXPECT_EQ (out.received.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ (out.received.back().type, CLAP_EVENT_PARAM_GESTURE_END);
+
+    for (const auto& e : out.received)
+        EXPECT_EQ (e.paramId, vesk.knobId());
+
+    const auto lastValue = std::find_if (out.received.rbegin(), out.received.rend(), [] (const auto& e)
+    {
+        return e.type == CLAP_EVENT_PARAM_VALUE;
+    });
+    ASSERT_NE (lastValue, out.received.rend());
+    EXPECT_NEAR (lastValue->value, vesk.knob(), 1.0e-4);
+    EXPECT_NE (vesk.knob(), 35.0);
+
+    gui.destroy (&p);
+}
+
+TEST_F (GuiFixture, ScaleChangesTheReportedSize)
+{
+    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+    const auto [width, height] = size();
+
+    if (! gui.set_scale (&p, 2.0))
+        GTEST_SKIP() << "the framework scales from the desktop on this display";
+
+    const auto [w2, h2] = size();
+    EXPECT_NEAR (w2, 2.0 * width, 2.0);
+    EXPECT_NEAR (h2, 2.0 * height, 2.0);
+    gui.destroy (&p);
+}
+
+//==============================================================================
+TEST (ClapGuiRefusals, NoEditorWithoutTheHostsLoopOrBeforeCreate)
+{
+    TestHost hostWithoutLoop (false);
+    Instance vesk (hostWithoutLoop);
+    const auto& p = vesk.plugin();
+    const auto& gui = vesk.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+
+    EXPECT_FALSE (gui.is_api_supported (&p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+
+    uint32_t w = 0, h = 0;
+    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+    parent.x11 = 1;
+    EXPECT_FALSE (gui.get_size (&p, &w, &h));
+    EXPECT_FALSE (gui.set_size (&p, 100, 100));
+    EXPECT_FALSE (gui.adjust_size (&p, &w, &h));
+    EXPECT_FALSE (gui.set_parent (&p, &parent));
+    EXPECT_FALSE (gui.show (&p));
+    EXPECT_FALSE (gui.hide (&p));
+    EXPECT_FALSE (gui.can_resize (&p));
+    gui.destroy (&p);
+    EXPECT_TRUE (hostWithoutLoop.timers.empty());
+}
+
+TEST (ClapGuiRefusals, LoopRegistrationsEndWithTheInstance)
+{
+    TestHost host;
+    {
+        Instance vesk (host);
+        EXPECT_EQ (host.timers.size(), 1u);
+        EXPECT_FALSE (host.fds.empty()) << "the framework's message queue was not handed to the host";
+    }
+    EXPECT_TRUE (host.timers.empty());
+    EXPECT_TRUE (host.fds.empty());
+}

@@ -1,0 +1,184 @@
+// Saving and loading through clap.state, over streams that behave like real
+// hosts' and streams that do not.
+
+#include "ClapTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace vesk::clap::test;
+
+namespace
+{
+    /** An output stream that takes at most `chunk` bytes per call and may
+        fail after `failAfter` bytes. */
+    struct MemoryOut
+    {
+        std::vector<uint8_t> bytes;
+        size_t chunk = SIZE_MAX;
+        size_t failAfter = SIZE_MAX;
+        clap_ostream_t stream { this, write };
+
+        static int64_t write (const clap_ostream_t* s, const void* data, uint64_t size)
+        {
+            auto& self = *static_cast<MemoryOut*> (s->ctx);
+
+            if (self.bytes.size() >= self.failAfter)
+                return -1;
+
+            const auto n = (size_t) std::min<uint64_t> (size, self.chunk);
+            const auto* p = static_cast<const uint8_t*> (data);
+            self.bytes.insert (self.bytes.end(), p, p + n);
+            return (int64_t) n;
+        }
+    };
+
+    /** An input stream over given bytes that hands out at most `chunk` per call. */
+    struct MemoryIn
+    {
+        explicit MemoryIn (std::vector<uint8_t> b, size_t c = SIZE_MAX) : bytes (std::move (b)), chunk (c) {}
+
+        std::vector<uint8_t> bytes;
+        size_t chunk;
+        size_t position = 0;
+        bool failing = false;
+        clap_istream_t stream { this, read };
+
+        static int64_t read (const clap_istream_t* s, void* data, uint64_t size)
+        {
+            auto& self = *static_cast<MemoryIn*> (s->ctx);
+
+            if (self.failing)
+                return -1;
+
+            const auto n = (size_t) std::min<uint64_t> ({ size, self.chunk, self.bytes.size() - self.position });
+            std::copy_n (self.bytes.begin() + (long) self.position, n, static_cast<uint8_t*> (data));
+            self.position += n;
+            return (int64_t) n;
+        }
+    };
+
+    struct StateFixture : ::testing::Test
+    {
+        TestHost host;
+        Instance source { host }, target { host };
+
+        static const clap_plugin_state_t& state (const Instance& vesk)
+        {
+            return vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+        }
+
+        static void setKnob (Instance& vesk, double value)
+        {
+            InputEvents in;
+            in.paramValue (0, vesk.knobId(), value);
+            OutputEvents out;
+            vesk.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS).flush (&vesk.plugin(), in.list(), out.list());
+        }
+
+        static std::vector<uint8_t> save (const Instance& vesk, size_t chunk = SIZE_MAX)
+        {
+            MemoryOut out;
+            out.chunk = chunk;
+            EXPECT_TRUE (state (vesk).save (&vesk.plugin(), &out.stream));
+            return out.bytes;
+        }
+
+        static bool load (const Instance& vesk, std::vector<uint8_t> bytes, size_t chunk = SIZE_MAX)
+        {
+            MemoryIn in (std::move (bytes), chunk);
+            return state (vesk).load (&vesk.plugin(), &in.stream);
+        }
+    };
+}
+
+TEST_F (StateFixture, RoundTripsIntoASecondInstance)
+{
+    setKnob (source, 72.5);
+    const auto saved = save (source);
+    ASSERT_FALSE (saved.empty());
+
+    ASSERT_TRUE (load (target, saved));
+    EXPECT_NEAR (target.knob(), 72.5, 1.0e-4);
+    EXPECT_EQ (save (target), saved);
+    EXPECT_FALSE (host.rescans.empty());
+    EXPECT_NE (host.rescans.back() & CLAP_PARAM_RESCAN_VALUES, 0u);
+}
+
+TEST_F (StateFixture, RoundTripsWhileActiveAfterAudio)
+{
+    ASSERT_TRUE (source.activate());
+    ASSERT_TRUE (target.activate());
+    setKnob (source, 12.3);
+
+    auto l = testSignal (48000, 3), r = testSignal (48000, 4);
+    ASSERT_EQ (source.process (l, r), CLAP_PROCESS_CONTINUE);
+
+    ASSERT_TRUE (load (target, save (source)));
+    EXPECT_NEAR (target.knob(), 12.3, 1.0e-4);
+}
+
+TEST_F (StateFixture, ShortReadsAndWritesAreCompleted)
+{
+    setKnob (source, 61.0);
+    const auto whole = save (source);
+
+    for (const size_t chunk : { 1, 3, 7, 64 })
+    {
+        EXPECT_EQ (save (source, chunk), whole) << chunk;
+
+        setKnob (target, 0.0);
+        ASSERT_TRUE (load (target, whole, chunk)) << chunk;
+        EXPECT_NEAR (target.knob(), 61.0, 1.0e-4) << chunk;
+    }
+}
+
+TEST_F (StateFixture, AStreamThatEndsEarlyIsRefusedAndChangesNothing)
+{
+    setKnob (source, 90.0);
+    const auto whole = save (source);
+    setKnob (target, 20.0);
+
+    for (const size_t length : { (size_t) 0, (size_t) 3, (size_t) 8, whole.size() / 2, whole.size() - 1 })
+    {
+        EXPECT_FALSE (load (target, { whole.begin(), whole.begin() + (long) length })) << length;
+        EXPECT_NEAR (target.knob(), 20.0, 1.0e-4) << length;
+    }
+}
+
+TEST_F (StateFixture, GarbageIsRefusedOrIgnoredWithoutHarm)
+{
+    setKnob (target, 20.0);
+    std::mt19937 rng (7);
+    std::vector<uint8_t> noise (4096);
+    std::generate (noise.begin(), noise.end(), [&] { return (uint8_t) rng(); });
+    EXPECT_FALSE (load (target, noise));
+
+    // A proper header in front of junk reaches the processor, which keeps
+    // its state when the block makes no sense.
+    auto junk = save (source);
+    std::fill (junk.begin() + 8, junk.end(), (uint8_t) 0xA5);
+    load (target, junk);
+    EXPECT_NEAR (target.knob(), 20.0, 1.0e-4);
+
+    // A header that claims far more than any state could be.
+    std::vector<uint8_t> huge (junk.begin(), junk.begin() + 8);
+    huge[7] = 0x7f;
+    EXPECT_FALSE (load (target, huge));
+}
+
+TEST_F (StateFixture, StreamErrorsAreRefused)
+{
+    MemoryOut failingOut;
+    failingOut.failAfter = 4;
+    EXPECT_FALSE (state (source).save (&source.plugin(), &failingOut.stream));
+
+    MemoryIn failingIn (save (source));
+    failingIn.failing = true;
+    EXPECT_FALSE (state (target).load (&target.plugin(), &failingIn.stream));
+
+    EXPECT_FALSE (state (source).save (&source.plugin(), nullptr));
+    EXPECT_FALSE (state (target).load (&target.plugin(), nullptr));
+}
