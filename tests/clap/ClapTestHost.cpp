@@ -190,7 +190,8 @@ const void* TestHost::getExtension (const clap_host_t* h, const char* id)
     static const clap_host_track_info_t trackInfo {
         [] (const clap_host_t* host, clap_track_info_t* info)
         {
-            const auto& self = from (host);
+            auto& self = from (host);
+            ++self.trackInfoReads;
 
             if (self.trackName.empty())
                 return false;

@@ -86,6 +86,7 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
     int timerCallbacks = 0;
     int fdCallbacks = 0;
+    int trackInfoReads = 0;
 
     // What the host offers
     bool offerEventLoop;

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace vesk::clap::test;
 
@@ -254,6 +255,28 @@ TEST_F (GuiFixture, ScaleChangesTheReportedSize)
     gui.destroy (&p);
 }
 
+TEST_F (GuiFixture, DestroyingTheInstanceTakesTheEditorWithIt)
+{
+    TestHost otherHost;
+    {
+        Instance other (otherHost);
+        const auto& q = other.plugin();
+        const auto& otherGui = other.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+        ASSERT_TRUE (otherGui.create (&q, CLAP_WINDOW_API_X11, false));
+        clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+        parent.x11 = frame.window;
+        ASSERT_TRUE (otherGui.set_parent (&q, &parent));
+        ASSERT_TRUE (other.activate());
+        otherHost.runLoop (q, 200);
+        ASSERT_EQ (frame.children().size(), 1u);
+    }
+
+    host.runLoop (p, 200);
+    EXPECT_TRUE (frame.children().empty());
+    EXPECT_TRUE (otherHost.timers.empty());
+    EXPECT_TRUE (otherHost.fds.empty());
+}
+
 //==============================================================================
 TEST (ClapGuiRefusals, NoEditorWithoutTheHostsLoopOrBeforeCreate)
 {
@@ -289,4 +312,20 @@ TEST (ClapGuiRefusals, LoopRegistrationsEndWithTheInstance)
     }
     EXPECT_TRUE (host.timers.empty());
     EXPECT_TRUE (host.fds.empty());
+}
+
+TEST (ClapGuiRefusals, TheFrameworksDescriptorsMoveToAHostThatRemains)
+{
+    // The descriptors are the process's, not an instance's: they live with one
+    // host at a time and must move on when that host's instance goes.
+    TestHost first, second;
+    auto firstVesk = std::make_unique<Instance> (first);
+    Instance secondVesk (second);
+    ASSERT_FALSE (first.fds.empty());
+    EXPECT_TRUE (second.fds.empty()) << "one descriptor watched by two hosts";
+
+    const auto fds = first.fds;
+    firstVesk.reset();
+    EXPECT_TRUE (first.fds.empty());
+    EXPECT_EQ (second.fds, fds);
 }

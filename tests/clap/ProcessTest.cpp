@@ -94,6 +94,18 @@ TEST (ClapLifecycle, CanBeReactivatedAtAnotherRate)
         ASSERT_TRUE (std::isfinite (x));
 }
 
+TEST (ClapLifecycle, ReadsTrackInfoWhenOfferedAndWhenItChanges)
+{
+    TestHost host;
+    host.trackName = "Room L";
+    Instance vesk (host);
+    EXPECT_EQ (host.trackInfoReads, 1);
+
+    const auto& p = vesk.plugin();
+    vesk.extension<clap_plugin_track_info_t> (CLAP_EXT_TRACK_INFO).changed (&p);
+    EXPECT_EQ (host.trackInfoReads, 2);
+}
+
 //==============================================================================
 TEST (ClapPorts, OneStereoPairInPlace)
 {
