@@ -320,3 +320,22 @@ typedef struct clap_host_gui
 #ifdef __cplusplus
 }
 #endif
+
+#if defined(__cplusplus) && UINTPTR_MAX == UINT64_MAX
+// The sizes every 64-bit CLAP host lays these out with; a field moved or
+// retyped above shows up here rather than as a crash in someone's host.
+static_assert (sizeof (clap_plugin_descriptor_t) == 88, "descriptor layout");
+static_assert (sizeof (clap_host_t) == 88, "host layout");
+static_assert (sizeof (clap_plugin_t) == 96, "plug-in layout");
+static_assert (sizeof (clap_event_header_t) == 16, "event header layout");
+static_assert (sizeof (clap_event_param_value_t) == 56, "param value event layout");
+static_assert (sizeof (clap_event_param_gesture_t) == 20, "gesture event layout");
+static_assert (sizeof (clap_audio_buffer_t) == 32, "audio buffer layout");
+static_assert (sizeof (clap_process_t) == 64, "process layout");
+static_assert (sizeof (clap_audio_port_info_t) == 288, "audio port info layout");
+static_assert (sizeof (clap_param_info_t) == 1320, "param info layout");
+static_assert (sizeof (clap_track_info_t) == 280, "track info layout");
+static_assert (sizeof (clap_window_t) == 16, "window layout");
+static_assert (sizeof (clap_gui_resize_hints_t) == 12, "resize hints layout");
+static_assert (sizeof (clap_plugin_gui_t) == 15 * sizeof (void*), "gui table layout");
+#endif
