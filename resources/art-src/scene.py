@@ -920,9 +920,9 @@ def wince():
 
 def sweat():
     out = []
-    for x, y, r, a in ((236, 118, 3.6, -35), (226, 140, 3.0, -60), (240, 160, 2.6, -80),
-                       (344, 116, 3.6, 35), (354, 138, 3.0, 60), (342, 160, 2.6, 80),
-                       (262, 108, 2.4, -15), (318, 106, 2.4, 15)):
+    for x, y, r, a in ((236, 118, 4.2, -35), (226, 140, 3.6, -60), (240, 160, 3.0, -80),
+                       (344, 116, 4.2, 35), (354, 138, 3.6, 60), (342, 160, 3.0, 80),
+                       (262, 109, 2.8, -15), (318, 107, 2.8, 15)):
         out.append(drop(x, y, r, a))
     return "".join(out)
 
@@ -1083,16 +1083,17 @@ def kick_boom():
 
 
 def flash():
-    x, y = 305.5, 207
+    """A bright burst on the right tom's head."""
+    x, y = 305.5, 206.5
     out = []
-    star = []
-    n = 6
-    for i in range(2 * n):
-        a = math.pi * i / n
-        r = (11.5 if i % 2 == 0 else 4.2)
-        star.append((x + r * math.cos(a), y + r * 0.5 * math.sin(a)))
-    out.append(fill(poly_d(star, True), AMBER, INK, 1.1))
-    out.append(ellipse(x, y, 4.8, 2.4, "#ffffff"))
+    for r_out, r_in, colour, outline, n, phase in ((11.6, 4.6, AMBER, INK, 8, 0.0), (7.4, 3.0, "#fff3c4", None, 8, 0.2)):
+        star = []
+        for i in range(2 * n):
+            a = math.pi * i / n + phase
+            r = r_out if i % 2 == 0 else r_in
+            star.append((x + r * math.cos(a), y + r * 0.5 * math.sin(a)))
+        out.append(fill(poly_d(star, True), colour, outline, 1.1) if outline else fill(poly_d(star, True), colour))
+    out.append(ellipse(x, y, 3.2, 1.7, "#ffffff"))
     return "".join(out)
 
 
