@@ -471,12 +471,19 @@ def bent_tube_path(base, length_total, straight, turn_deg, side, steps=40):
 
 
 def front_post(g, side):
-    """One front corner post with its cone, wilting inward as the air goes."""
+    """One front corner post with its cone, wilting as the air goes."""
     s = g["s"]
     bx = 282 + side * 162
     w = 42 - 9 * s
-    turn = 150 * s ** 2.1 + 4 * s
-    pts = bent_tube_path((bx, 342), 212 - 26 * s, 0.34 - 0.06 * s, turn, -side)
+    if s < 0.99:
+        # softening: the post leans out, away from the stands
+        turn = 50 * s ** 1.5
+        bend_to = side
+    else:
+        # flat out: it flops over inward, in front of the stands (the lip picture)
+        turn = 154
+        bend_to = -side
+    pts = bent_tube_path((bx, 342), 212 - 26 * s, 0.34 - 0.06 * s, turn, bend_to)
     out = [tube(pts, w, RED, RED_DARK, RED_LIGHT, ow=1.9, seams=4)]
     # yellow band near the foot
     ring_c, ring_t = at_length(pts, 30)
@@ -485,7 +492,7 @@ def front_post(g, side):
     b = (ring_c[0] - n[0] * w / 2, ring_c[1] - n[1] * w / 2)
     out.append(tube([a, (ring_c[0] + ring_t[0] * 3, ring_c[1] + ring_t[1] * 3), b], 9, YEL, YEL_DARK, YEL_LIGHT,
                     ow=1.4, hl=False))
-    droop = -side * (4 + 70 * s * s)
+    droop = bend_to * (4 + 70 * s * s)
     out.append(cone(pts[-1], pts, 52 - 10 * s, 38 - 10 * s, droop))
     return "".join(out)
 
