@@ -77,6 +77,10 @@ void CompressorEngine::reset()
 
 void CompressorEngine::setKnob (double value)
 {
+    // Not a number: keep the last valid knob rather than gliding toward nothing.
+    if (std::isnan (value))
+        return;
+
     const auto v = std::clamp (value, 0.0, 100.0);
 
     if (! knobSet)
