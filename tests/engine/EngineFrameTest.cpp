@@ -136,6 +136,11 @@ TEST (KnobGlide, OutOfRangeValuesClampAndResetEndsAGlide)
 
     engine.setKnob (20.0);
     EXPECT_EQ (engine.knob, 20.0);
+
+    // A NaN keeps the last valid knob and starts no glide.
+    engine.setKnob (notANumber);
+    EXPECT_EQ (engine.knobTarget, 20.0);
+    EXPECT_EQ (engine.glideRemaining, 0);
 }
 
 //==============================================================================
