@@ -1,5 +1,7 @@
 #include "engine/VeskProcessor.h"
 
+#include "scene/InterimEditor.h"
+
 #include <algorithm>
 
 namespace
@@ -122,8 +124,7 @@ void VeskProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VeskProcessor::createEditor()
 {
-    // The framework's generic editor stands in until the scene editor lands.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new InterimEditor (*this);
 }
 
 bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
