@@ -1,5 +1,7 @@
 #include "editor-kit/ButtonGroup.h"
 
+#include <cmath>
+
 namespace bk
 {
 
@@ -64,7 +66,9 @@ ButtonGroup::~ButtonGroup()
 
 void ButtonGroup::updateToggleStates (float value)
 {
-    const auto index = juce::roundToInt (value);
+    // Rounding keeps only the low bits of a value far outside the int range
+    // (2^32 would light the first button), so such values and NaN light none.
+    const auto index = std::abs (value) < 1.0e6f ? juce::roundToInt (value) : -1;
 
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->setToggleState (i == index, juce::dontSendNotification);

@@ -15,7 +15,8 @@ Lane::~Lane() = default;
 
 void Lane::setValue (float newValue, const juce::String& spokenText)
 {
-    const auto clamped = juce::jlimit (0.0f, 1.0f, newValue);
+    // A value that is not a number leaves the bar where it is.
+    const auto clamped = std::isnan (newValue) ? value : juce::jlimit (0.0f, 1.0f, newValue);
 
     if (std::abs (clamped - value) < 0.002f && spokenText.isEmpty())
         return;
@@ -30,7 +31,7 @@ void Lane::setValue (float newValue, const juce::String& spokenText)
 
 void Lane::setMarker (int index, float markerValue, juce::Colour colour, const juce::String& label)
 {
-    if (index < 0 || index >= maxMarkers)
+    if (index < 0 || index >= maxMarkers || std::isnan (markerValue))
         return;
 
     markers[(size_t) index] = { juce::jlimit (0.0f, 1.0f, markerValue), colour, label, true };

@@ -33,7 +33,7 @@ public:
     // new to say; spokenText, when not empty, becomes the description's value.
     void setValue (float newValue, const juce::String& spokenText);
 
-    // Indices outside 0 to 3 are ignored.
+    // Indices outside 0 to 3, and values that are not numbers, are ignored.
     void setMarker (int index, float markerValue, juce::Colour colour, const juce::String& label);
     void clearMarkers();
 

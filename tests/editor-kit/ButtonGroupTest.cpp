@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -140,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P (Values, GroupToggles, ::testing::Values (
     ToggleCase { "HalfGoesToEvenBelow", 2.5f, { false, false, true, false } },
     ToggleCase { "HalfToZero", 0.5f, { true, false, false, false } },
     ToggleCase { "PastTheLast", 4.0f, { false, false, false, false } },
-    ToggleCase { "BelowTheFirst", -1.0f, { false, false, false, false } }),
+    ToggleCase { "BelowTheFirst", -1.0f, { false, false, false, false } },
+    ToggleCase { "FarBeyondTheIntRange", 4294967296.0f, { false, false, false, false } },
+    ToggleCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), { false, false, false, false } }),
     bk::test::CaseName());
 
 TEST_F (GroupFixture, ParameterChangesMoveTheLight)

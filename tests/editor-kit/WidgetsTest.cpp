@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -374,7 +376,7 @@ TEST_F (LaneFixture, TinyMovesWaitForSomethingToSay)
     EXPECT_EQ (lane.getDescription(), "Level: half");
 }
 
-TEST_F (LaneFixture, ValuesOutsideTheLaneAreClamped)
+TEST_F (LaneFixture, ValuesOutsideTheLaneAreClampedAndNaNIsIgnored)
 {
     lane.setValue (3.0f, {}); // to the inner right at 195.6
     EXPECT_TRUE (barAt (194));
@@ -382,6 +384,18 @@ TEST_F (LaneFixture, ValuesOutsideTheLaneAreClamped)
 
     lane.setValue (-2.0f, {});
     EXPECT_FALSE (barAt (5));
+
+    lane.setValue (0.25f, {});
+    lane.setValue (std::numeric_limits<float>::quiet_NaN(), "unknown");
+    EXPECT_TRUE (barAt (51));
+    EXPECT_FALSE (barAt (53));
+    EXPECT_EQ (lane.getDescription(), "Level: unknown");
+
+    lane.setMarker (0, std::numeric_limits<float>::quiet_NaN(), juce::Colours::blue, {});
+    const auto image = paintOf (lane);
+
+    for (int x = 0; x < lane.getWidth(); ++x)
+        EXPECT_NE (image.getPixelAt (x, 1), juce::Colours::blue) << x;
 }
 
 TEST_F (LaneFixture, MarkersCrossTheWholeHeight)
