@@ -1,0 +1,135 @@
+// The first half of the scene's tick: the meters taken from the audio thread,
+// whether audio runs and something plays, the held gain reduction, and the
+// kick, tom and cymbal hits of this tick.
+#include "scene/VeskEditor.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int stoppedAfterTicks = 10;
+    constexpr int quietTicksLimit = 1000;
+    constexpr float silentDb = -100.0f;
+    constexpr float soundDb = -60.0f;
+    constexpr double playingAfterSoundSeconds = 0.5;
+    constexpr float grFallDbPerSecond = 40.0f;
+    constexpr float grFloorDb = 0.05f;
+
+    constexpr double kickIntervalSeconds = 0.09;
+    constexpr double tomIntervalSeconds = 0.07;
+    constexpr double cymbalIntervalSeconds = 0.09;
+
+    float peakToDb (float peak)
+    {
+        return peak > 0.0f ? std::max (silentDb, 20.0f * std::log10 (peak)) : silentDb;
+    }
+}
+
+VeskEditor::SceneFrame VeskEditor::takeMeters (float dt)
+{
+    SceneFrame frame;
+    frame.dt = dt;
+
+    sceneTime += dt;
+    alternateTick = ! alternateTick;
+
+    const auto blocks = (int) processorRef.blockCount.load();
+    frame.blocksArrived = blocks != lastBlockCount;
+    lastBlockCount = blocks;
+
+    if (frame.blocksArrived)
+    {
+        quietTicks = 0;
+        grNow = processorRef.grMaxDb.exchange (0.0f);
+        frame.lowDb = peakToDb (processorRef.lowPeak.exchange (0.0f));
+        frame.midDb = peakToDb (processorRef.midPeak.exchange (0.0f));
+        frame.highDb = peakToDb (processorRef.highPeak.exchange (0.0f));
+
+        if (std::max ({ frame.lowDb, frame.midDb, frame.highDb }) > soundDb)
+            lastSoundTime = sceneTime;
+    }
+    else
+    {
+        // Host blocks may be longer than a tick: a few ticks without a block
+        // keep the last gain reduction; more than that means audio stopped.
+        quietTicks = std::min (quietTicks + 1, quietTicksLimit);
+
+        if (quietTicks > stoppedAfterTicks)
+            grNow = 0.0f;
+    }
+
+    frame.playing = quietTicks <= stoppedAfterTicks && sceneTime - lastSoundTime <= playingAfterSoundSeconds;
+
+    if (frame.playing)
+        playTime += dt;
+
+    frame.grHeldBefore = grHeld;
+    grHeld = std::max (grHeld - grFallDbPerSecond * dt, frame.playing ? grNow : 0.0f);
+
+    if (grHeld < grFloorDb)
+        grHeld = 0.0f;
+
+    lamp.setLevel (1.0f - std::exp (-std::max (grHeld, 0.0f) / 6.0f), grHeld);
+
+    frame.kick = detectOnset (frame, kickOnset, frame.lowDb, kickIntervalSeconds);
+    frame.tom = detectOnset (frame, tomOnset, frame.midDb, tomIntervalSeconds);
+    frame.cymbal = detectOnset (frame, cymbalOnset, frame.highDb, cymbalIntervalSeconds);
+
+    // One stick cannot hit both at once: the band that rose less gives way.
+    if (frame.tom.hit && frame.cymbal.hit)
+    {
+        if (frame.cymbal.rise > frame.tom.rise)
+            frame.tom.hit = false;
+        else
+            frame.cymbal.hit = false;
+    }
+
+    for (const auto* result : { &frame.kick, &frame.tom, &frame.cymbal })
+    {
+        if (! result->hit)
+            continue;
+
+        frame.anyHit = true;
+        frame.accentHit = frame.accentHit || result->accent;
+        frame.hitStrength = std::max (frame.hitStrength, result->strength);
+    }
+
+    if (frame.kick.hit)
+        lastKickTime = sceneTime;
+
+    return frame;
+}
+
+VeskEditor::OnsetResult VeskEditor::detectOnset (const SceneFrame& frame, OnsetState& state, float levelDb,
+                                                 double minIntervalSeconds) const
+{
+    OnsetResult result;
+
+    if (! frame.blocksArrived || ! frame.playing)
+    {
+        state.fastDb -= 60.0f * frame.dt;
+
+        // After a pause the first loud block is a full-strength hit.
+        if (! frame.playing)
+            state.fastDb = state.slowDb = silentDb;
+
+        return result;
+    }
+
+    state.slowDb = std::max (state.slowDb - 2.0f * frame.dt, levelDb);
+
+    if (levelDb > -50.0f
+        && levelDb > state.fastDb + 4.0f
+        && levelDb > state.slowDb - 12.0f
+        && sceneTime - state.lastHitTime >= minIntervalSeconds)
+    {
+        state.lastHitTime = sceneTime;
+        result.hit = true;
+        result.strength = juce::jlimit (0.35f, 1.0f, 1.0f - (state.slowDb - levelDb) / 12.0f);
+        result.accent = levelDb >= state.slowDb - 1.5f;
+        result.rise = levelDb - state.fastDb;
+    }
+
+    state.fastDb = std::max (state.fastDb - 60.0f * frame.dt, levelDb);
+    return result;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "scene/VeskEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vesk::test
+{
+
+// Catches the editor's repaint requests: a component with a cached image
+// reports every invalidated area to it, even when it is not on screen.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        everything = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    void clear()
+    {
+        areas.clear();
+        everything = false;
+    }
+
+    std::vector<juce::Rectangle<int>> areas;
+    bool everything = false;
+};
+
+// A scene editor on a processor that never runs: tests play the audio thread
+// by writing the meter values and counting blocks, and play the ticker by
+// calling tick with the elapsed time they choose.
+class SceneTest : public ::testing::Test
+{
+protected:
+    static constexpr float tickSeconds = 1.0f / 60.0f;
+
+    void SetUp() override { freshEditor(); }
+
+    void TearDown() override { editor.reset(); }
+
+    // A new editor on the same processor, as when the window is reopened.
+    void freshEditor()
+    {
+        editor.reset();
+        editor = std::make_unique<VeskEditor> (processor);
+        ASSERT_TRUE (editor->hasArt());
+        editor->setVisible (true);
+        recorder = new RepaintRecorder();
+        editor->setCachedComponentImage (recorder);
+    }
+
+    // One audio block whose band peaks and gain reduction the next tick takes.
+    void block (float lowDb, float midDb = -100.0f, float highDb = -100.0f, float grDb = 0.0f)
+    {
+        const auto peak = [] (float db) { return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -200.0f); };
+        processor.lowPeak = peak (lowDb);
+        processor.midPeak = peak (midDb);
+        processor.highPeak = peak (highDb);
+        processor.grMaxDb = grDb;
+        ++processor.blockCount;
+    }
+
+    // Runs the scene tick's intake and animation; returns what the intake saw.
+    VeskEditor::SceneFrame step (float dt = tickSeconds)
+    {
+        const auto frame = editor->takeMeters (dt);
+        editor->animate (frame);
+        return frame;
+    }
+
+    // A block and a tick, as when audio runs with blocks shorter than a tick.
+    VeskEditor::SceneFrame playTick (float lowDb, float midDb = -100.0f, float highDb = -100.0f,
+                                     float grDb = 0.0f, float dt = tickSeconds)
+    {
+        block (lowDb, midDb, highDb, grDb);
+        return step (dt);
+    }
+
+    void setKnob (float value)
+    {
+        auto* parameter = processor.parameterState.getParameter ("vesk");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    // The scene as a full repaint draws it.
+    juce::Image render()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paint (g);
+        return image;
+    }
+
+    VeskProcessor processor;
+    std::unique_ptr<VeskEditor> editor;
+    RepaintRecorder* recorder = nullptr; // owned by the editor
+};
+
+} // namespace vesk::test
