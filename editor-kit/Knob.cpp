@@ -117,8 +117,10 @@ void Knob::applySweep()
 
     auto [start, end] = skin->manifest.knobAngles (fallback);
 
-    // A manifest angle beyond what a float holds leaves the current sweep.
-    if (! std::isfinite (start) || ! std::isfinite (end))
+    // A manifest angle beyond what a float holds, or a sweep of more than a
+    // turn (no knob turns that far, and the vector arc would never end),
+    // leaves the current sweep.
+    if (! std::isfinite (start) || ! std::isfinite (end) || (double) end - (double) start > (double) radiansPerTurn)
         std::tie (start, end) = fallback;
 
     liftIntoFirstTurn (start, end);

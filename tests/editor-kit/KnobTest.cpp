@@ -273,16 +273,17 @@ INSTANTIATE_TEST_SUITE_P (Manifests, KnobSweep, ::testing::Values (
     SweepCase { "NoKnobEntry", "", false, 0, 0 },
     SweepCase { "InfiniteStart", R"({"startDegrees": -1e39, "endDegrees": 150})", false, 0, 0 },
     SweepCase { "InfiniteEnd", R"({"startDegrees": -150, "endDegrees": 1e39})", false, 0, 0 },
-    SweepCase { "HugeEqualEnds", R"({"startDegrees": -1e30, "endDegrees": -1e30})", false, 0, 0 }),
+    SweepCase { "HugeEqualEnds", R"({"startDegrees": -1e30, "endDegrees": -1e30})", false, 0, 0 },
+    SweepCase { "MoreThanATurn", R"({"startDegrees": -1e12, "endDegrees": 0})", false, 0, 0 },
+    SweepCase { "HugePositiveSpan", R"({"startDegrees": 0, "endDegrees": 1e30})", false, 0, 0 }),
     bk::test::CaseName());
 
 TEST_F (KnobFixture, FarNegativeStartsAreLiftedWithoutStepping)
 {
     struct Case { const char* json; float span; };
 
-    // At -1e12 degrees a float cannot move by a turn at all.
-    for (const auto& c : { Case { R"({"startDegrees": -4000000, "endDegrees": -3999700})", 300.0f * degree },
-                           Case { R"({"startDegrees": -1e12, "endDegrees": 0})", 1.0e12f * degree } })
+    // Eleven thousand turns down: lifted in one step, keeping the span.
+    for (const auto& c : { Case { R"({"startDegrees": -4000000, "endDegrees": -3999700})", 300.0f * degree } })
     {
         SCOPED_TRACE (c.json);
         auto art = knobArt (false, c.json);
