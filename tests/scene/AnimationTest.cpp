@@ -103,6 +103,8 @@ struct ArmsCase
     std::vector<std::pair<float, int>> poses; // seconds after the hit, expected pose
 };
 
+void PrintTo (const ArmsCase& c, std::ostream* os) { *os << c.name; }
+
 class ArmsOverTime : public SceneTest, public ::testing::WithParamInterface<ArmsCase> {};
 
 TEST_P (ArmsOverTime, HitThenFollowThroughThenReadyThenSilence)
@@ -392,6 +394,8 @@ struct DirtyCase
     juce::Rectangle<float> design;
     juce::Rectangle<int> expected;
 };
+
+void PrintTo (const DirtyCase& c, std::ostream* os) { *os << c.name; }
 
 class DirtyAreas : public SceneTest, public ::testing::WithParamInterface<DirtyCase> {};
 

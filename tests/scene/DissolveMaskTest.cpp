@@ -113,6 +113,8 @@ struct NoiseCase
     int width, height, seed, cells, octaves;
 };
 
+void PrintTo (const NoiseCase& c, std::ostream* os) { *os << c.name; }
+
 class NoiseImage : public ::testing::TestWithParam<NoiseCase> {};
 
 TEST_P (NoiseImage, SpreadsEvenlyOverEveryLevelAndRepeatsExactly)

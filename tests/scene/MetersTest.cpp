@@ -104,6 +104,8 @@ struct OnsetCase
     bool accent;
 };
 
+void PrintTo (const OnsetCase& c, std::ostream* os) { *os << c.name; }
+
 class OnsetThresholds : public SceneTest, public ::testing::WithParamInterface<OnsetCase> {};
 
 TEST_P (OnsetThresholds, HitStrengthAndAccent)
@@ -146,6 +148,8 @@ struct IntervalCase
     int ticksBetween;
     bool secondHits;
 };
+
+void PrintTo (const IntervalCase& c, std::ostream* os) { *os << c.name; }
 
 class OnsetIntervals : public SceneTest, public ::testing::WithParamInterface<IntervalCase> {};
 

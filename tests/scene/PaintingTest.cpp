@@ -45,7 +45,14 @@ PixelDiff differingPixels (const juce::Image& a, const juce::Image& b)
 }
 
 //==============================================================================
-class PartialRepaint : public SceneTest, public ::testing::WithParamInterface<juce::Point<int>>
+struct WindowSize
+{
+    int width, height;
+};
+
+void PrintTo (const WindowSize& size, std::ostream* os) { *os << size.width << " x " << size.height; }
+
+class PartialRepaint : public SceneTest, public ::testing::WithParamInterface<WindowSize>
 {
 protected:
     // Brings the kept screen up to date the way the framework would: the
@@ -72,7 +79,7 @@ protected:
 
 TEST_P (PartialRepaint, LeavesTheSamePictureAsAFullRepaint)
 {
-    editor->setSize (GetParam().x, GetParam().y);
+    editor->setSize (GetParam().width, GetParam().height);
     auto screen = render();
     recorder->clear();
 
@@ -115,8 +122,8 @@ TEST_P (PartialRepaint, LeavesTheSamePictureAsAFullRepaint)
 
 INSTANTIATE_TEST_SUITE_P (
     ScenePainting, PartialRepaint,
-    ::testing::Values (juce::Point<int> { 560, 420 }, juce::Point<int> { 843, 611 }, juce::Point<int> { 1120, 700 }),
-    [] (const auto& instance) { return std::to_string (instance.param.x) + "x" + std::to_string (instance.param.y); });
+    ::testing::Values (WindowSize { 560, 420 }, WindowSize { 843, 611 }, WindowSize { 1120, 700 }),
+    [] (const auto& instance) { return std::to_string (instance.param.width) + "x" + std::to_string (instance.param.height); });
 
 //==============================================================================
 using ScenePainting = SceneTest;
