@@ -1,22 +1,29 @@
 #pragma once
 
-#include <cmath>
+#include "engine/FastMath.h"
 
 namespace vesk
 {
-/** 10^(db / 20), taken through exp: the engine converts gains on every
-    sample while the knob or the part level glides, and this agrees with the
-    library power function to a few units in the last place at a third of
-    its cost. */
+/** 10^(db / 20): the engine converts gains on every sample while the knob or
+    the part level glides, so this goes through the inline exponential, which
+    agrees with the library to within a unit in the last place. */
 inline double dbToGain (double db) noexcept
 {
     constexpr double nepersPerDb = 0.11512925464970229;   // ln 10 / 20
-    return std::exp (db * nepersPerDb);
+    return fastmath::fastExp (db * nepersPerDb);
 }
 
-/** base^exponent for a positive base, through exp and log for the same reason. */
+/** base^exponent for a positive base, through the inline logarithm and
+    exponential for the same reason. */
 inline double powerOf (double base, double exponent) noexcept
 {
-    return std::exp (exponent * std::log (base));
+    return fastmath::fastPow (base, exponent);
+}
+
+/** 20 log10 (gain) through the inline logarithm. */
+inline double gainToDb (double gain) noexcept
+{
+    constexpr double dbPerNeper = 8.685889638065035;   // 20 / ln 10
+    return dbPerNeper * fastmath::fastLog (gain);
 }
 } // namespace vesk

@@ -105,7 +105,7 @@ CircuitSettings circuitForKnob (double knob, double levelDb)
 
     // The circuit gain follows the threshold, plus a trim that rises with the
     // knob above about 18.
-    s.circuitGainDb = 20.0 * std::log10 (thresholdFor (sideChainGainFor (s.r1)))
+    s.circuitGainDb = gainToDb (thresholdFor (sideChainGainFor (s.r1)))
                       + std::max (0.12 * d - 7.0, -3.75);
 
     s.driveDb = std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
