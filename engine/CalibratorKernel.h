@@ -47,30 +47,35 @@ namespace kernel
         e = L::select (fold, e + L::broadcast (1.0), e);
 
         const auto s = (m - L::broadcast (1.0)) / (m + L::broadcast (1.0));
-        const auto s2 = s * s;
-        auto series = L::broadcast (log2Series[4]);
 
-        for (int i = 3; i >= 0; --i)
-            series = L::broadcast (log2Series[i]) + s2 * series;
+        // Both series are evaluated in pairs of terms (Estrin's scheme): the
+        // same polynomials as nested form, with about half its chain of
+        // dependent steps, which is what the simulations wait on.
+        const auto s2 = s * s;
+        const auto s4 = s2 * s2;
+        const auto series = (L::broadcast (log2Series[0]) + s2 * L::broadcast (log2Series[1]))
+                            + s4 * ((L::broadcast (log2Series[2]) + s2 * L::broadcast (log2Series[3]))
+                                    + s4 * L::broadcast (log2Series[4]));
 
         auto y = L::broadcast (1.062) * (e + s * series);
         y = L::min (L::max (y, L::broadcast (-1000.0)), L::broadcast (1000.0));
 
         const auto n = L::floor (y);
         const auto f = y - n;
-        auto p = L::broadcast (exp2Series[7]);
-
-        for (int i = 6; i >= 0; --i)
-            p = L::broadcast (exp2Series[i]) + f * p;
+        const auto f2 = f * f;
+        const auto f4 = f2 * f2;
+        const auto pair = [&] (int i) { return L::broadcast (exp2Series[i]) + f * L::broadcast (exp2Series[i + 1]); };
+        const auto p = (pair (0) + f2 * pair (2)) + f4 * (pair (4) + f2 * pair (6));
 
         return L::timesPowerOfTwo (L::broadcast (1.0) + f * p, n);
     }
 
+    // quarterPerWidth is 1 / (4 halfWidth), kept with the breakpoint.
     template <typename L>
-    typename L::V softKnee (typename L::V excess, typename L::V halfWidth) noexcept
+    typename L::V softKnee (typename L::V excess, typename L::V halfWidth, typename L::V quarterPerWidth) noexcept
     {
         const auto rise = excess + halfWidth;
-        const auto curve = rise * rise / (L::broadcast (4.0) * halfWidth);
+        const auto curve = rise * rise * quarterPerWidth;
         const auto zero = L::broadcast (0.0);
         return L::select (L::lessEqual (excess, zero - halfWidth), zero,
                           L::select (L::greater (halfWidth, excess), curve, excess));
@@ -111,7 +116,8 @@ namespace kernel
             const auto v = L::load (bank.simOutput + i) * L::broadcast (detectorGain);
 
             // Side chain, charging through the diode only while driven above C1.
-            const auto drive = L::min (ceiling, softKnee<L> (v - L::load (bank.threshold + i), L::load (bank.kneeWidth + i))
+            const auto drive = L::min (ceiling, softKnee<L> (v - L::load (bank.threshold + i), L::load (bank.kneeWidth + i),
+                                                             L::load (bank.kneeScale + i))
                                                     * L::load (bank.sideChainGain + i));
             const auto v1 = L::load (bank.simV1 + i);
             const auto v2 = L::load (bank.simV2 + i);
@@ -130,7 +136,8 @@ namespace kernel
             L::store (bank.simV2 + i, newV2);
 
             // Peak stage.
-            const auto target = L::min (ceiling, softKnee<L> (v - L::load (bank.peakThreshold + i), L::load (bank.peakKneeWidth + i))
+            const auto target = L::min (ceiling, softKnee<L> (v - L::load (bank.peakThreshold + i), L::load (bank.peakKneeWidth + i),
+                                                                 L::load (bank.peakKneeScale + i))
                                                      * peakSlope);
             const auto peakStage = L::load (bank.simPeak + i);
             const auto newPeak = L::select (L::greater (target, peakStage),

@@ -29,6 +29,8 @@ struct BreakpointState
     double circuitGain = 1.0;
     double kneeWidth = 1.0;
     double peakKneeWidth = 1.0;
+    double kneeScale = 0.25;         // 1 / (4 kneeWidth)
+    double peakKneeScale = 0.25;     // 1 / (4 peakKneeWidth)
 
     // side-chain step coefficients, charging and idle
     double chargeV1V1 = 0.0;
@@ -77,6 +79,8 @@ struct BreakpointBank
     alignas (64) double circuitGain[lanes];
     alignas (64) double kneeWidth[lanes];
     alignas (64) double peakKneeWidth[lanes];
+    alignas (64) double kneeScale[lanes];
+    alignas (64) double peakKneeScale[lanes];
     alignas (64) double chargeV1V1[lanes];
     alignas (64) double idleV1V1[lanes];
     alignas (64) double chargeV1V2[lanes];

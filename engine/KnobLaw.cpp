@@ -144,6 +144,8 @@ void CompressorEngine::prepareBreakpoints()
         point.peakThreshold = peakThresholdFactor * point.threshold;
         point.kneeWidth = kneeFactor * point.threshold;
         point.peakKneeWidth = kneeFactor * point.peakThreshold;
+        point.kneeScale = 0.25 / point.kneeWidth;
+        point.peakKneeScale = 0.25 / point.peakKneeWidth;
 
         point.circuitGain = dbToGain (s.circuitGainDb);
         point.inputGain = point.circuitGain * driveGain;
@@ -208,6 +210,8 @@ BreakpointState BreakpointBank::record (int i) const noexcept
     s.circuitGain = circuitGain[i];
     s.kneeWidth = kneeWidth[i];
     s.peakKneeWidth = peakKneeWidth[i];
+    s.kneeScale = kneeScale[i];
+    s.peakKneeScale = peakKneeScale[i];
     s.chargeV1V1 = chargeV1V1[i];
     s.idleV1V1 = idleV1V1[i];
     s.chargeV1V2 = chargeV1V2[i];
@@ -242,6 +246,8 @@ void BreakpointBank::setRecord (int index, const BreakpointState& s) noexcept
         circuitGain[i] = s.circuitGain;
         kneeWidth[i] = s.kneeWidth;
         peakKneeWidth[i] = s.peakKneeWidth;
+        kneeScale[i] = s.kneeScale;
+        peakKneeScale[i] = s.peakKneeScale;
         chargeV1V1[i] = s.chargeV1V1;
         idleV1V1[i] = s.idleV1V1;
         chargeV1V2[i] = s.chargeV1V2;
