@@ -2,6 +2,7 @@
 // knee, the two-capacitor side chain with the diode-gated attack, the fast
 // peak stage, the gain element and the output shaper.
 #include "engine/CompressorEngine.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,106 +23,222 @@ namespace
     constexpr double peakAttackSeconds = 0.00025;
     constexpr double peakReleaseSeconds = 0.25;
 
-    // Quadratic over threshold +- halfWidth, meeting zero below and the
-    // straight line above with matching slope.
-    double softKnee (double excess, double halfWidth)
+    CompressorEngine::Knee kneeFor (double thresholdVolts, double gain) noexcept
     {
-        if (excess <= -halfWidth)
-            return 0.0;
+        const auto halfWidth = kneeFactor * thresholdVolts;
+        return { halfWidth - thresholdVolts, 2.0 * halfWidth, thresholdVolts + halfWidth, gain * (0.25 / halfWidth), gain };
+    }
 
-        if (excess >= halfWidth)
-            return excess;
+    // Quadratic over threshold +- half-width, meeting zero below and the
+    // straight line above with matching slope, then the gain. Written with
+    // min and max rather than branches: a drum signal crosses the knee all
+    // the time. A NaN v gives NaN.
+    double throughKnee (const CompressorEngine::Knee& knee, double v) noexcept
+    {
+        const auto inKnee = std::clamp (v + knee.offset, 0.0, knee.span);
+        return inKnee * inKnee * knee.curveGain + std::max (v - knee.top, 0.0) * knee.gain;
+    }
 
-        return (excess + halfWidth) * (excess + halfWidth) / (4.0 * halfWidth);
+    using NetworkStep = CompressorEngine::NetworkStep;
+
+    NetworkStep solveNetwork (double attackConductanceSiemens, double releaseOhm, double period) noexcept
+    {
+        const auto h = 0.5 * period;
+        const auto b = h * couplingConductance / c1Farad;
+        const auto c = h * couplingConductance / c2Farad;
+
+        const auto solve = [&] (double ga)
+        {
+            const auto g = ga + 1.0 / releaseOhm + couplingConductance;
+            const auto a = h * g / c1Farad;
+            const auto perDet = 1.0 / ((1.0 + a) * (1.0 + c) - b * c);
+            const auto driveTerm = period * ga / c1Farad;
+
+            // new V1 = (p (1 + c) + q b) / det and new V2 = (q (1 + a) + p c) / det
+            // with p = (1 - a) V1 + b V2 + driveTerm u and q = c V1 + (1 - c) V2,
+            // gathered per state and for the drive.
+            NetworkStep::Diode d;
+            d.v1FromV1 = ((1.0 - a) * (1.0 + c) + c * b) * perDet;
+            d.v1FromV2 = (b * (1.0 + c) + (1.0 - c) * b) * perDet;
+            d.v1FromDrive = driveTerm * (1.0 + c) * perDet;
+            d.v2FromV1 = (c * (1.0 + a) + (1.0 - a) * c) * perDet;
+            d.v2FromV2 = ((1.0 - c) * (1.0 + a) + b * c) * perDet;
+            d.v2FromDrive = driveTerm * c * perDet;
+            return d;
+        };
+
+        return { solve (attackConductanceSiemens), solve (0.0) };
+    }
+
+    inline void runNetwork (const NetworkStep& step, double drive, double& c1Voltage, double& c2Voltage) noexcept
+    {
+        const auto v1 = c1Voltage;
+        const auto v2 = c2Voltage;
+
+        // The diode conducts for the whole step when the drive is above C1. The
+        // drive enters last, so the feedback path through it is a multiply and
+        // an add.
+        const auto& on = step.charging;
+        const auto& off = step.idle;
+        const auto chargedV1 = (on.v1FromV1 * v1 + on.v1FromV2 * v2) + on.v1FromDrive * drive;
+        const auto chargedV2 = (on.v2FromV1 * v1 + on.v2FromV2 * v2) + on.v2FromDrive * drive;
+        const auto idleV1 = off.v1FromV1 * v1 + off.v1FromV2 * v2;
+        const auto idleV2 = off.v2FromV1 * v1 + off.v2FromV2 * v2;
+        const auto charging = drive > v1;
+
+        c1Voltage = flushed (charging ? chargedV1 : idleV1);
+        c2Voltage = flushed (charging ? chargedV2 : idleV2);
     }
 }
 
+//==============================================================================
 void CompressorEngine::prepareCircuitConstants()
 {
     gainElementRest = std::pow (10.0, 0.2) - 1.0;
     shaperK = 0.02 * (1.0 + gainElementRest) * (1.0 + gainElementRest);
     peakAttackCoeff = -std::expm1 (-subPeriod / peakAttackSeconds);
     peakReleaseFactor = std::exp (-subPeriod / peakReleaseSeconds);
+
+    shaper.quarterPerK = 0.25 / shaperK;
+    shaper.halfPerK = 0.5 / shaperK;
+    shaper.fourK = 4.0 * shaperK;
+    shaper.outputScale = 1.0 + gainElementRest;
+}
+
+void CompressorEngine::refreshSubStep() noexcept
+{
+    // The circuit values are public and change through applyCircuit, prepare,
+    // or a test that sets them directly; whatever changed them, the derived
+    // values follow before the next sub-step. A NaN never matches and so is
+    // derived afresh every time, which keeps it behaving as it would without
+    // the derived values.
+    auto& d = subStep;
+
+    if (d.attackConductance != attackConductance || d.releaseResistance != releaseResistance
+        || d.period != subPeriod)
+    {
+        d.attackConductance = attackConductance;
+        d.releaseResistance = releaseResistance;
+        d.period = subPeriod;
+        d.network = solveNetwork (attackConductance, releaseResistance, subPeriod);
+    }
+
+    if (d.threshold != threshold || d.sideChainGain != sideChainGain
+        || d.peakThreshold != peakThreshold || d.peakSlope != peakSlope)
+    {
+        d.threshold = threshold;
+        d.sideChainGain = sideChainGain;
+        d.peakThreshold = peakThreshold;
+        d.peakSlope = peakSlope;
+        d.knee = kneeFor (threshold, sideChainGain);
+        d.peakKnee = kneeFor (peakThreshold, peakSlope);
+    }
+
+    d.peakAttackCoeff = peakAttackCoeff;
+    d.peakReleaseFactor = peakReleaseFactor;
+    d.gainElementRest = gainElementRest;
+    d.shaper = shaper;
+}
+
+namespace
+{
+    // The gain computer of one sub-step: knee, side chain, peak stage and gain
+    // law, from the detector to the element value F.
+    inline double gainElement (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+                               double detector) noexcept
+    {
+        const auto v = detector * detectorGain;
+
+        const auto drive = std::min (driveCeilingVolts, throughKnee (d.knee, v));
+        runNetwork (d.network, drive, state.v1, state.v2);
+
+        // The peak stage catches what the slow side chain lets through; it
+        // falls back toward zero, not toward its target.
+        const auto peakTarget = std::min (driveCeilingVolts, throughKnee (d.peakKnee, v));
+        const auto attacked = state.peak + (peakTarget - state.peak) * d.peakAttackCoeff;
+        const auto released = flushed (state.peak * d.peakReleaseFactor);
+        state.peak = peakTarget > state.peak ? attacked : released;
+
+        const auto control = state.v1 + state.peak;
+
+        // A NaN control voltage fails the test too and leaves the element at rest.
+        if (control > 0.0)
+        {
+            const auto law = fastmath::fastExp (gainLawExponent * (fastmath::fastLog (control) - logGainLawVolts));
+            return d.gainElementRest + d.gainElementRest * law;
+        }
+
+        return d.gainElementRest;
+    }
+
+    inline double shaped (const CompressorEngine::ShaperConstants& k, double x, double f) noexcept
+    {
+        // The element passes x = (1 + f) X - k X^2; solved for X, the
+        // negative half-wave is squeezed more than the positive one. On the
+        // curved branch the square root's argument is at least 1.
+        const auto onePlusF = 1.0 + f;
+        const auto offset = f * f * k.quarterPerK;
+        const auto linearFrom = f * k.halfPerK + offset;
+
+        const auto element = x > linearFrom ? x - offset
+                                            : 2.0 * x / (std::sqrt (onePlusF * onePlusF - k.fourK * x) + onePlusF);
+        return k.outputScale * element;
+    }
 }
 
 double CompressorEngine::computeGainElement (double detector)
 {
-    const auto v = detector * detectorGain;
-
-    const auto drive = std::min (driveCeilingVolts, softKnee (v - threshold, kneeFactor * threshold) * sideChainGain);
-    stepSidechain (drive, sideChainV1, sideChainV2, attackConductance, subPeriod);
-
-    // The peak stage catches what the slow side chain lets through; it falls
-    // back toward zero, not toward its target.
-    const auto peakTarget = std::min (driveCeilingVolts,
-                                      softKnee (v - peakThreshold, kneeFactor * peakThreshold) * peakSlope);
-
-    if (peakTarget > peakStage)
-        peakStage += (peakTarget - peakStage) * peakAttackCoeff;
-    else
-        peakStage = flushed (peakStage * peakReleaseFactor);
-
-    const auto control = sideChainV1 + peakStage;
-
-    // A NaN control voltage fails the test too and leaves the element at rest.
-    // The power is taken through exp and log, which agree with pow to a few
-    // units in the last place and cost much less on this feedback path.
-    if (control > 0.0)
-        return gainElementRest * (1.0 + std::exp (gainLawExponent * (std::log (control) - logGainLawVolts)));
-
-    return gainElementRest;
+    refreshSubStep();
+    SideChainState state { sideChainV1, sideChainV2, peakStage };
+    const auto f = gainElement (subStep, state, detector);
+    sideChainV1 = state.v1;
+    sideChainV2 = state.v2;
+    peakStage = state.peak;
+    return f;
 }
 
 void CompressorEngine::stepSidechain (double drive, double& c1Voltage, double& c2Voltage,
                                       double attackConductanceSiemens, double period) const noexcept
 {
-    const auto v1 = c1Voltage;
-    const auto v2 = c2Voltage;
-
-    const auto h = 0.5 * period;
-    const auto b = h * couplingConductance / c1Farad;
-    const auto c = h * couplingConductance / c2Farad;
-
-    // The step is solved for both states of the diode before looking at the
-    // drive, which keeps the divisions off the sub-step's feedback path.
-    struct Solution
-    {
-        double a, det, driveTerm;
-    };
-
-    const auto solve = [&] (double ga)
-    {
-        const auto g = ga + 1.0 / releaseResistance + couplingConductance;
-        const auto a = h * g / c1Farad;
-        return Solution { a, (1.0 + a) * (1.0 + c) - b * c, period * ga / c1Farad };
-    };
-
-    const auto charging = solve (attackConductanceSiemens);
-    const auto idle = solve (0.0);
-
-    // The diode conducts for the whole step when the drive is above C1.
-    const auto& s = drive > v1 ? charging : idle;
-
-    const auto p = (1.0 - s.a) * v1 + b * v2 + s.driveTerm * drive;
-    const auto q = c * v1 + (1.0 - c) * v2;
-
-    c1Voltage = flushed ((p * (1.0 + c) + q * b) / s.det);
-    c2Voltage = flushed ((q * (1.0 + s.a) + p * c) / s.det);
+    runNetwork (solveNetwork (attackConductanceSiemens, releaseResistance, period), drive, c1Voltage, c2Voltage);
 }
 
 double CompressorEngine::shapeOutput (double x, double f) const noexcept
 {
-    // The element passes x = (1 + f) X - k X^2; solved for X, the negative
-    // half-wave is squeezed more than the positive one.
-    const auto k = shaperK;
-    const auto onePlusF = 1.0 + f;
-    const auto offset = f * f / (4.0 * k);
-    const auto linearFrom = f / (2.0 * k) + offset;
+    return shaped (shaper, x, f);
+}
 
-    const auto element = x > linearFrom ? x - offset
-                                        : 2.0 * x / (std::sqrt (onePlusF * onePlusF - 4.0 * k * x) + onePlusF);
+double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int numActiveChannels) noexcept
+{
+    refreshSubStep();
 
-    return (1.0 + gainElementRest) * element;
+    // Local copies for the four sub-steps: nothing written to the sub-samples
+    // can then alias them, and they stay in registers.
+    const auto d = subStep;
+    SideChainState state { sideChainV1, sideChainV2, peakStage };
+    double level[2] { feedbackLevel[0], feedbackLevel[1] };
+    double f = d.gainElementRest;
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
+        f = gainElement (d, state, detector);
+
+        for (int c = 0; c < numActiveChannels; ++c)
+        {
+            subSamples[c][k] = shaped (d.shaper, subSamples[c][k], f);
+            level[c] = std::abs (subSamples[c][k]);
+        }
+    }
+
+    sideChainV1 = state.v1;
+    sideChainV2 = state.v2;
+    peakStage = state.peak;
+
+    for (int c = 0; c < numActiveChannels; ++c)
+        feedbackLevel[c] = level[c];
+
+    return f;
 }
 
 } // namespace vesk

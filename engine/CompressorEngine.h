@@ -4,6 +4,7 @@
 #include "engine/CircuitSettings.h"
 #include "engine/HalfbandFilters.h"
 
+#include <limits>
 #include <vector>
 
 namespace vesk
@@ -144,6 +145,68 @@ public:
 
     float blockMaxGrDb = 0.0f;
 
+    /** The trapezoidal step of the side-chain network for fixed circuit
+        values, per diode state: new (V1, V2) from the old ones and the drive. */
+    struct NetworkStep
+    {
+        struct Diode
+        {
+            double v1FromV1, v1FromV2, v1FromDrive, v2FromV1, v2FromV2, v2FromDrive;
+        };
+
+        Diode charging, idle;
+    };
+
+    /** A soft knee of half-width w around a threshold t, followed by a gain:
+        for v = t - w + u, the output is gain u^2 / (4 w) for u in 0..2w, and
+        gain (v - t) above. */
+    struct Knee
+    {
+        double offset = 0.0;         // w - t
+        double span = 0.0;           // 2 w
+        double top = 0.0;            // t + w
+        double curveGain = 0.0;      // gain / (4 w)
+        double gain = 0.0;
+    };
+
+    /** The states one sub-step advances. */
+    struct SideChainState
+    {
+        double v1, v2, peak;
+    };
+
+    /** The output shaper's constants, from shaperK and gainElementRest. */
+    struct ShaperConstants
+    {
+        double quarterPerK = 0.25, halfPerK = 0.5, fourK = 4.0, outputScale = 1.0;
+    };
+
+    /** What a sub-step needs of the circuit values, gathered in one place so
+        that the four sub-steps of an input sample can keep it in registers.
+        The network and the knees are derived only when the values they come
+        from change. */
+    struct SubStepValues
+    {
+        // the values the derived ones were derived from
+        double attackConductance = std::numeric_limits<double>::quiet_NaN();
+        double releaseResistance = std::numeric_limits<double>::quiet_NaN();
+        double period = std::numeric_limits<double>::quiet_NaN();
+        double threshold = std::numeric_limits<double>::quiet_NaN();
+        double peakThreshold = std::numeric_limits<double>::quiet_NaN();
+        double sideChainGain = std::numeric_limits<double>::quiet_NaN();
+        double peakSlope = std::numeric_limits<double>::quiet_NaN();
+
+        NetworkStep network {};
+        Knee knee {}, peakKnee {};
+
+        // copied as they are
+        double peakAttackCoeff = 0.0, peakReleaseFactor = 0.0, gainElementRest = 0.0;
+        ShaperConstants shaper {};
+    };
+
+    SubStepValues subStep;
+    ShaperConstants shaper;
+
     /** Whether the calibrator steps its simulations with the wide (AVX2)
         instructions, as the processor allows; both ways give the same sound. */
     bool useWideSimulation = wideSimulationAvailable();
@@ -158,6 +221,10 @@ public:
                         double attackConductanceSiemens, double period) const noexcept;
     double shapeOutput (double x, double f) const noexcept;
 
+    /** The four linked sub-steps of one input sample, in place on the
+        channels' sub-samples; returns the element value of the last. */
+    double compressSubSamples (double (&subSamples)[2][4], int numActiveChannels) noexcept;
+
     void trackPart (const float* const* in, int numInputChannels, int sampleIndex);
     void setDrive (double newDriveDb);
 
@@ -166,6 +233,8 @@ public:
     void updateOutputGain();
 
 private:
+    void refreshSubStep() noexcept;
+
     void prepareCircuitConstants();
     void prepareBreakpoints();
     void preparePartTracker();

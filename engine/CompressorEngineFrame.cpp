@@ -46,7 +46,7 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
     if (io == nullptr || n < 1 || numSamples < 1)
         return;
 
-    float blockMax = 0.0f;
+    double largestF = gainElementRest;
     double sub[2][4] {};
 
     for (int i = 0; i < numSamples; ++i)
@@ -80,22 +80,8 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 
         calibrate (io, n, i, peak / inputGain);
 
-        double f = gainElementRest;
-
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto detector = n == 2 ? std::max (feedbackLevel[0], feedbackLevel[1])
-                                         : feedbackLevel[0];
-            f = computeGainElement (detector);
-
-            for (int c = 0; c < n; ++c)
-            {
-                sub[c][k] = shapeOutput (sub[c][k], f);
-                feedbackLevel[c] = std::abs (sub[c][k]);
-            }
-        }
-
-        const auto grDb = 20.0 * std::log10 ((1.0 + f) / (1.0 + gainElementRest));
+        const auto f = compressSubSamples (sub, n);
+        largestF = std::max (largestF, f);
 
         for (int c = 0; c < n; ++c)
         {
@@ -108,11 +94,12 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 
             io[c][i] = (float) (d * outputGain);
         }
-
-        blockMax = std::max (blockMax, (float) grDb);
     }
 
-    blockMaxGrDb = blockMax;
+    // The gain reduction rises with F, so the block's largest comes from its
+    // largest F: one logarithm per block.
+    const auto grDb = 20.0 * std::log10 ((1.0 + largestF) / (1.0 + gainElementRest));
+    blockMaxGrDb = std::max (0.0f, (float) grDb);
 }
 
 } // namespace vesk
