@@ -3,6 +3,7 @@
 // the change is worth a repaint, with exactly the area it affects.
 #include "scene/VeskEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace

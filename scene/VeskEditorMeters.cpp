@@ -3,6 +3,7 @@
 // kick, tom and cymbal hits of this tick.
 #include "scene/VeskEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace

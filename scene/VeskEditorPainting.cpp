@@ -4,6 +4,7 @@
 // used to mark its repaint areas.
 #include "scene/VeskEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
