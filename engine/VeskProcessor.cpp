@@ -1,6 +1,6 @@
 #include "engine/VeskProcessor.h"
 
-#include "scene/InterimEditor.h"
+#include "scene/VeskEditor.h"
 
 #include <algorithm>
 
@@ -124,7 +124,7 @@ void VeskProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VeskProcessor::createEditor()
 {
-    return new InterimEditor (*this);
+    return new VeskEditor (*this);
 }
 
 bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
