@@ -6,6 +6,7 @@
 
 #include "editor-kit/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
