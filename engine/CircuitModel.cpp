@@ -142,10 +142,16 @@ void CompressorEngine::refreshSubStep() noexcept
 
 namespace
 {
+    // The element value F, and 1 + F formed alongside for the shaper.
+    struct Element
+    {
+        double f, onePlusF;
+    };
+
     // The gain computer of one sub-step: knee, side chain, peak stage and gain
     // law, from the detector to the element value F.
-    inline double gainElement (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
-                               double detector) noexcept
+    inline Element gainElement (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+                                double detector) noexcept
     {
         const auto v = detector * detectorGain;
 
@@ -160,23 +166,23 @@ namespace
         state.peak = peakTarget > state.peak ? attacked : released;
 
         const auto control = state.v1 + state.peak;
+        const auto rest = d.gainElementRest;
 
         // A NaN control voltage fails the test too and leaves the element at rest.
         if (control > 0.0)
         {
             const auto law = fastmath::fastExp (gainLawExponent * (fastmath::fastLog (control) - logGainLawVolts));
-            return d.gainElementRest + d.gainElementRest * law;
+            return { rest + rest * law, (1.0 + rest) + rest * law };
         }
 
-        return d.gainElementRest;
+        return { rest, 1.0 + rest };
     }
 
-    inline double shaped (const CompressorEngine::ShaperConstants& k, double x, double f) noexcept
+    inline double shaped (const CompressorEngine::ShaperConstants& k, double x, double f, double onePlusF) noexcept
     {
         // The element passes x = (1 + f) X - k X^2; solved for X, the
         // negative half-wave is squeezed more than the positive one. On the
         // curved branch the square root's argument is at least 1.
-        const auto onePlusF = 1.0 + f;
         const auto offset = f * f * k.quarterPerK;
         const auto linearFrom = f * k.halfPerK + offset;
 
@@ -190,11 +196,11 @@ double CompressorEngine::computeGainElement (double detector)
 {
     refreshSubStep();
     SideChainState state { sideChainV1, sideChainV2, peakStage };
-    const auto f = gainElement (subStep, state, detector);
+    const auto element = gainElement (subStep, state, detector);
     sideChainV1 = state.v1;
     sideChainV2 = state.v2;
     peakStage = state.peak;
-    return f;
+    return element.f;
 }
 
 void CompressorEngine::stepSidechain (double drive, double& c1Voltage, double& c2Voltage,
@@ -205,7 +211,7 @@ void CompressorEngine::stepSidechain (double drive, double& c1Voltage, double& c
 
 double CompressorEngine::shapeOutput (double x, double f) const noexcept
 {
-    return shaped (shaper, x, f);
+    return shaped (shaper, x, f, 1.0 + f);
 }
 
 double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int numActiveChannels) noexcept
@@ -217,16 +223,16 @@ double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int num
     const auto d = subStep;
     SideChainState state { sideChainV1, sideChainV2, peakStage };
     double level[2] { feedbackLevel[0], feedbackLevel[1] };
-    double f = d.gainElementRest;
+    Element element { d.gainElementRest, 1.0 + d.gainElementRest };
 
     for (int k = 0; k < 4; ++k)
     {
         const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
-        f = gainElement (d, state, detector);
+        element = gainElement (d, state, detector);
 
         for (int c = 0; c < numActiveChannels; ++c)
         {
-            subSamples[c][k] = shaped (d.shaper, subSamples[c][k], f);
+            subSamples[c][k] = shaped (d.shaper, subSamples[c][k], element.f, element.onePlusF);
             level[c] = std::abs (subSamples[c][k]);
         }
     }
@@ -238,7 +244,7 @@ double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int num
     for (int c = 0; c < numActiveChannels; ++c)
         feedbackLevel[c] = level[c];
 
-    return f;
+    return element.f;
 }
 
 } // namespace vesk

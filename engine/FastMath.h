@@ -159,9 +159,11 @@ inline double fastLog (double x) noexcept
     const auto r = (z - entry.c) * entry.invC;
     const auto r2 = r * r;
 
-    // log1p(r) = r + r^2 (-1/2 + r/3 - r^2/4 + ... - r^6/8), |r| <= 1/128.
-    const auto p = (-0.5 + r * (1.0 / 3.0))
-                   + r2 * ((-0.25 + r * 0.2) + r2 * ((-1.0 / 6.0 + r * (1.0 / 7.0)) + r2 * -0.125));
+    // log1p(r) = r + r^2 (-1/2 + r/3 - r^2/4 + ... - r^6/8), |r| <= 1/128,
+    // the series taken in pairs of terms for a short chain of dependent steps.
+    const auto r4 = r2 * r2;
+    const auto p = ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2))
+                   + r4 * ((-1.0 / 6.0 + r * (1.0 / 7.0)) + r2 * -0.125);
 
     const auto w = k * ln2High + entry.logC;
     const auto hi = w + r;
