@@ -18,18 +18,19 @@ namespace
 
 void CompressorEngine::upsample (ChannelState& state, double x, double (&subSamples)[4]) noexcept
 {
-    auto& up1 = state.upStage1;
-    const auto a0 = up1.branch0.process (x, up1.coefficients, 0);
-    const auto a1 = up1.branch1.process (x, up1.coefficients, 1);
+    double a[2];
+    state.upStage1.interpolate (x, a);
 
     // The second stage is two independent filters, one per first-stage
     // branch, each advancing once per input sample.
-    auto& up2a = state.upStage2[0];
-    auto& up2b = state.upStage2[1];
-    subSamples[0] = up2a.branch0.process (a0, up2a.coefficients, 0);
-    subSamples[1] = up2a.branch1.process (a0, up2a.coefficients, 1);
-    subSamples[2] = up2b.branch0.process (a1, up2b.coefficients, 0);
-    subSamples[3] = up2b.branch1.process (a1, up2b.coefficients, 1);
+    double early[2], late[2];
+    state.upStage2[0].interpolate (a[0], early);
+    state.upStage2[1].interpolate (a[1], late);
+
+    subSamples[0] = early[0];
+    subSamples[1] = early[1];
+    subSamples[2] = late[0];
+    subSamples[3] = late[1];
 }
 
 double CompressorEngine::downsample (ChannelState& state, const double (&subSamples)[4]) noexcept
