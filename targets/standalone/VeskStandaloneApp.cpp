@@ -1,14 +1,50 @@
 // The standalone program: the framework's standalone window and plug-in
 // holder around the processor, with its settings in ~/.config/Vesk.settings.
-// It differs from the framework's stock application only in refusing to start,
-// with a message, when there is no display to show its window on.
+// It differs from the framework's stock application in refusing to start, with
+// a message, when there is no display to show its window on, and in quitting
+// the way its close button does (state and settings saved) when it is asked
+// to stop by a signal: SIGTERM from a session manager or `kill`, SIGINT from
+// the terminal.
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <csignal>
 #include <iostream>
 
 namespace
 {
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop (int) { stopRequested = 1; }
+
+/** Turns a stop signal into the application's own quit request, on the
+    message thread (a signal handler may do no more than set a flag). */
+class StopSignalWatcher final : private juce::Timer
+{
+public:
+    StopSignalWatcher()
+    {
+        struct sigaction action {};
+        action.sa_handler = requestStop;
+        sigemptyset (&action.sa_mask);
+        sigaction (SIGTERM, &action, nullptr);
+        sigaction (SIGINT, &action, nullptr);
+        startTimer (100);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (stopRequested == 0)
+            return;
+
+        stopRequested = 0;
+
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+};
+
 class VeskStandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -44,10 +80,12 @@ public:
             false);
 
         mainWindow->setVisible (true);
+        stopWatcher = std::make_unique<StopSignalWatcher>();
     }
 
     void shutdown() override
     {
+        stopWatcher = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }
@@ -76,6 +114,7 @@ public:
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StopSignalWatcher> stopWatcher;
 };
 } // namespace
 
