@@ -39,8 +39,24 @@ namespace
     constexpr double c1Farad = 2.2e-6;
     constexpr double c2Farad = 4.7e-5;
 
+    // The logarithms of the travel bases, so that a power of one along the
+    // travel is a single exponential.
+    const double logR1LowerBase = std::log (r1LowerBase);
+    const double logR1UpperBase = std::log (r1UpperBase);
+    const double logAttackBase = std::log (attackBase);
+    const double logReleaseBase = std::log (releaseBase);
+
+    double alongTravel (double logBase, double fraction) { return fastmath::fastExp (fraction * logBase); }
+
     double sideChainGainFor (double r1) { return r1 / sideChainInputOhm + 1.0; }
     double thresholdFor (double gain)   { return powerOf (gain, thresholdExponent); }
+
+    // 20 log10 of the threshold, straight from the side-chain gain.
+    double thresholdDbFor (double gain)
+    {
+        constexpr double dbPerNeper = 8.685889638065035;   // 20 / ln 10
+        return (dbPerNeper * thresholdExponent) * fastmath::fastLog (gain);
+    }
 
     // Live states never go negative; a shift that lands on NaN becomes 0.
     double shiftedState (double state, double delta)
@@ -83,11 +99,19 @@ double clampKnob (double knob) noexcept
 KnobSegment knobSegment (double knob) noexcept
 {
     const auto k = clampKnob (knob);
-    int j = 0;
+    constexpr int lastSegment = numBreakpoints - 2;
 
-    for (int b = 1; b < numBreakpoints - 1; ++b)
-        if (knobBreakpoints[b] < k)
-            j = b;
+    // The breakpoints are 10 apart: a guess from the division, then the
+    // comparisons that define the segment (the last breakpoint below k)
+    // settle the edges, where a knob on a breakpoint belongs to the segment
+    // below it.
+    auto j = std::min ((int) (k / 10.0), lastSegment);
+
+    if (j > 0 && ! (knobBreakpoints[j] < k))
+        --j;
+
+    if (j < lastSegment && knobBreakpoints[j + 1] < k)
+        ++j;
 
     return { j, (k - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]) };
 }
@@ -98,14 +122,14 @@ CircuitSettings circuitForKnob (double knob, double levelDb)
     const auto d = knobTravel * k;
 
     CircuitSettings s;
-    s.r1 = d <= travelSplit ? r1StartOhm * powerOf (r1LowerBase, d / travelSplit)
-                            : r1SplitOhm * powerOf (r1UpperBase, (d - travelSplit) / travelSplit);
-    s.attackResistance = attackStartOhm * powerOf (attackBase, std::min (d, travelSplit) / travelSplit);
-    s.releaseResistance = releaseStartOhm * powerOf (releaseBase, std::max (d - travelSplit, 0.0) / travelSplit);
+    s.r1 = d <= travelSplit ? r1StartOhm * alongTravel (logR1LowerBase, d / travelSplit)
+                            : r1SplitOhm * alongTravel (logR1UpperBase, (d - travelSplit) / travelSplit);
+    s.attackResistance = attackStartOhm * alongTravel (logAttackBase, std::min (d, travelSplit) / travelSplit);
+    s.releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, std::max (d - travelSplit, 0.0) / travelSplit);
 
     // The circuit gain follows the threshold, plus a trim that rises with the
     // knob above about 18.
-    s.circuitGainDb = gainToDb (thresholdFor (sideChainGainFor (s.r1)))
+    s.circuitGainDb = thresholdDbFor (sideChainGainFor (s.r1))
                       + std::max (0.12 * d - 7.0, -3.75);
 
     s.driveDb = std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
