@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -21,16 +20,7 @@
 
 namespace
 {
-    /** Seconds of audio per processor: a minute, unless VESK_STRESS_SECONDS
-        says otherwise (the thread-sanitizer run, being slower, takes less). */
-    double secondsOfAudio()
-    {
-        if (const auto* text = std::getenv ("VESK_STRESS_SECONDS"))
-            if (const auto seconds = std::atof (text); seconds > 0.0)
-                return seconds;
-
-        return 60.0;
-    }
+    constexpr double secondsOfAudio = 60.0;
 
     bool sameSample (float a, float b) { return (std::isnan (a) && std::isnan (b)) || a == b; }
 
@@ -72,7 +62,7 @@ namespace
         juce::MidiBuffer midi;
         double phase = 0.0;
         bool bypassed = false;
-        const auto totalSamples = (long long) (secondsOfAudio() * sampleRate);
+        const auto totalSamples = (long long) (secondsOfAudio * sampleRate);
         long long streamed = 0;
 
         auto pickBlockSize = [&]

@@ -1,15 +1,31 @@
 // Replaces the global allocation functions of the test program with ones that
-// count, per thread, while a ScopedAllocationCounter is open.
+// count, per thread, while a ScopedAllocationCounter is open. Every form is
+// replaced, so that none escapes the count. The thread sanitizer's runtime
+// brings its own set, which cannot be replaced: in that build nothing is
+// counted (the other builds do the counting).
 #include "support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
+
+#if defined (__SANITIZE_THREAD__)
+ #define VESK_REPLACE_ALLOCATION 0
+#elif defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define VESK_REPLACE_ALLOCATION 0
+ #endif
+#endif
+
+#ifndef VESK_REPLACE_ALLOCATION
+ #define VESK_REPLACE_ALLOCATION 1
+#endif
 
 namespace
 {
     thread_local bool counting = false;
     thread_local std::size_t allocations = 0;
 
+#if VESK_REPLACE_ALLOCATION
     void* allocate (std::size_t size)
     {
         if (counting)
@@ -34,6 +50,7 @@ namespace
 
         throw std::bad_alloc();
     }
+#endif
 }
 
 ScopedAllocationCounter::ScopedAllocationCounter()
@@ -46,6 +63,7 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { counting = false; }
 
 std::size_t ScopedAllocationCounter::count() const { return allocations; }
 
+#if VESK_REPLACE_ALLOCATION
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
@@ -58,6 +76,14 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 }
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+}
 
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
@@ -67,3 +93,8 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+#endif
