@@ -103,6 +103,39 @@ namespace
             XFlush (display);
         }
 
+        /** Presses the first button at one point, moves to another and lets go. */
+        void drag (Window w, int fromX, int fromY, int toX, int toY) const
+        {
+            auto send = [&] (int type, int x, int y, unsigned int state, long mask)
+            {
+                XEvent e {};
+                e.type = type;
+                e.xbutton.display = display;
+                e.xbutton.window = w;
+                e.xbutton.root = DefaultRootWindow (display);
+                e.xbutton.x = x;
+                e.xbutton.y = y;
+                e.xbutton.state = state;
+                e.xbutton.same_screen = True;
+
+                if (type == MotionNotify)
+                    e.xmotion.is_hint = NotifyNormal;
+                else
+                    e.xbutton.button = Button1;
+
+                XSendEvent (display, w, True, mask, &e);
+                XFlush (display);
+            };
+
+            send (ButtonPress, fromX, fromY, 0, ButtonPressMask);
+
+            for (int step = 1; step <= 4; ++step)
+                send (MotionNotify, fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4,
+                      Button1Mask, ButtonMotionMask | PointerMotionMask);
+
+            send (ButtonRelease, toX, toY, Button1Mask, ButtonReleaseMask);
+        }
+
         Display* display = nullptr;
         Window window = 0;
     };
@@ -161,6 +194,10 @@ TEST_F (GuiFixture, EmbedsShowsResizesAndDestroysTheEditor)
     ASSERT_TRUE (gui.show (&p));
     host.runLoop (p, 600);
 
+    // A loaded machine may need longer for the first paint.
+    for (int waited = 0; waited < 4000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
+        host.runLoop (p, 100);
+
     EXPECT_GT (host.timerCallbacks, 0);
     EXPECT_GT (host.fdCallbacks, 0) << "the framework's messages never came through the host";
 
@@ -213,10 +250,17 @@ TEST_F (GuiFixture, EditorGesturesReachTheHostAsFramedValues)
     ASSERT_TRUE (gui.show (&p));
     host.runLoop (p, 400);
 
-    // The framework's generic editor: a row 40 pixels high, its slider
-    // between the name (100 px) and the value box; click on the slider.
-    frame.click (embedded(), 240, 20);
-    host.runLoop (p, 400);
+    // Turn the blower's dial up: it sits at (13, 329, 46, 46) on the
+    // 560 x 420 design canvas, scaled to the editor's size.
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui.get_size (&p, &width, &height));
+    const auto scale = (double) width / 560.0;
+    const auto centreX = (int) (36.0 * scale), centreY = (int) (352.0 * scale);
+    frame.drag (embedded(), centreX, centreY, centreX, centreY - (int) (60.0 * scale));
+
+    // Give a loaded machine time to deliver the events.
+    for (int waited = 0; waited < 4000 && host.flushRequests == 0; waited += 100)
+        host.runLoop (p, 100);
 
     ASSERT_GT (host.flushRequests, 0) << "the editor's change was not announced";
     OutputEvents out;
