@@ -6,10 +6,16 @@ work="$(mktemp -d)"
 started=()
 
 cleanup() {
-    local pid
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-    sleep 0.5
-    for pid in "${started[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    local i pid
+    # Newest first, so the JACK server goes last; each may take a moment to
+    # go (a server that is killed outright leaves its registration behind,
+    # and JACK admits only a few servers at a time).
+    for (( i = ${#started[@]} - 1; i >= 0; i-- )); do
+        pid="${started[i]}"
+        kill "$pid" 2>/dev/null || continue
+        for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
