@@ -41,33 +41,34 @@ namespace
 
     using NetworkStep = CompressorEngine::NetworkStep;
 
-    NetworkStep solveNetwork (double attackConductanceSiemens, double releaseOhm, double period) noexcept
+    // One diode state of the network's step: attack conductance ga while the
+    // diode conducts, 0 while it does not.
+    NetworkStep::Diode solveDiode (double ga, double releaseOhm, double period) noexcept
     {
         const auto h = 0.5 * period;
         const auto b = h * couplingConductance / c1Farad;
         const auto c = h * couplingConductance / c2Farad;
+        const auto g = ga + 1.0 / releaseOhm + couplingConductance;
+        const auto a = h * g / c1Farad;
+        const auto perDet = 1.0 / ((1.0 + a) * (1.0 + c) - b * c);
+        const auto driveTerm = period * ga / c1Farad;
 
-        const auto solve = [&] (double ga)
-        {
-            const auto g = ga + 1.0 / releaseOhm + couplingConductance;
-            const auto a = h * g / c1Farad;
-            const auto perDet = 1.0 / ((1.0 + a) * (1.0 + c) - b * c);
-            const auto driveTerm = period * ga / c1Farad;
+        // new V1 = (p (1 + c) + q b) / det and new V2 = (q (1 + a) + p c) / det
+        // with p = (1 - a) V1 + b V2 + driveTerm u and q = c V1 + (1 - c) V2,
+        // gathered per state and for the drive.
+        NetworkStep::Diode d;
+        d.v1FromV1 = ((1.0 - a) * (1.0 + c) + c * b) * perDet;
+        d.v1FromV2 = (b * (1.0 + c) + (1.0 - c) * b) * perDet;
+        d.v1FromDrive = driveTerm * (1.0 + c) * perDet;
+        d.v2FromV1 = (c * (1.0 + a) + (1.0 - a) * c) * perDet;
+        d.v2FromV2 = ((1.0 - c) * (1.0 + a) + b * c) * perDet;
+        d.v2FromDrive = driveTerm * c * perDet;
+        return d;
+    }
 
-            // new V1 = (p (1 + c) + q b) / det and new V2 = (q (1 + a) + p c) / det
-            // with p = (1 - a) V1 + b V2 + driveTerm u and q = c V1 + (1 - c) V2,
-            // gathered per state and for the drive.
-            NetworkStep::Diode d;
-            d.v1FromV1 = ((1.0 - a) * (1.0 + c) + c * b) * perDet;
-            d.v1FromV2 = (b * (1.0 + c) + (1.0 - c) * b) * perDet;
-            d.v1FromDrive = driveTerm * (1.0 + c) * perDet;
-            d.v2FromV1 = (c * (1.0 + a) + (1.0 - a) * c) * perDet;
-            d.v2FromV2 = ((1.0 - c) * (1.0 + a) + b * c) * perDet;
-            d.v2FromDrive = driveTerm * c * perDet;
-            return d;
-        };
-
-        return { solve (attackConductanceSiemens), solve (0.0) };
+    NetworkStep solveNetwork (double attackConductanceSiemens, double releaseOhm, double period) noexcept
+    {
+        return { solveDiode (attackConductanceSiemens, releaseOhm, period), solveDiode (0.0, releaseOhm, period) };
     }
 
     inline void runNetwork (const NetworkStep& step, double drive, double& c1Voltage, double& c2Voltage) noexcept
@@ -114,13 +115,19 @@ void CompressorEngine::refreshSubStep() noexcept
     // the derived values.
     auto& d = subStep;
 
-    if (d.attackConductance != attackConductance || d.releaseResistance != releaseResistance
-        || d.period != subPeriod)
+    // While the knob glides below the split only the attack moves, and the
+    // idle step, which does not see it, stays.
+    const auto idleChanged = d.releaseResistance != releaseResistance || d.period != subPeriod;
+
+    if (idleChanged || d.attackConductance != attackConductance)
     {
         d.attackConductance = attackConductance;
         d.releaseResistance = releaseResistance;
         d.period = subPeriod;
-        d.network = solveNetwork (attackConductance, releaseResistance, subPeriod);
+        d.network.charging = solveDiode (attackConductance, releaseResistance, subPeriod);
+
+        if (idleChanged)
+            d.network.idle = solveDiode (0.0, releaseResistance, subPeriod);
     }
 
     if (d.threshold != threshold || d.sideChainGain != sideChainGain

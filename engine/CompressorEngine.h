@@ -216,6 +216,12 @@ public:
     // circuit model, the part tracker and the loudness make-up. Public so that
     // each stage can be driven and measured on its own.
     void shiftSidechainForKnob (double oldKnob, double newKnob);
+
+    /** The circuit values of a knob on its glide at the smoothed part level:
+        those of applyCircuit (circuitForKnob (knob, smoothedLevelDb)) but for
+        the make-up, which updateOutputGain sets after it in the same input
+        sample. */
+    void followKnob (double knobValue);
     double computeGainElement (double detector);
     void stepSidechain (double drive, double& c1Voltage, double& c2Voltage,
                         double attackConductanceSiemens, double period) const noexcept;

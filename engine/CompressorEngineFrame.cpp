@@ -64,7 +64,7 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
             knob = glideRemaining == 0 ? knobTarget : knob + knobStep;
             changed = true;
             shiftSidechainForKnob (oldKnob, knob);
-            applyCircuit (circuitForKnob (knob, smoothedLevelDb));
+            followKnob (knob);
         }
 
         updateCorrections (changed);

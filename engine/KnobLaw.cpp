@@ -48,15 +48,26 @@ namespace
 
     double alongTravel (double logBase, double fraction) { return fastmath::fastExp (fraction * logBase); }
 
+    // The attack resistor rests at its end above the split of the travel, the
+    // release resistor at its start below it.
+    const double attackEndOhm = attackStartOhm * alongTravel (logAttackBase, 1.0);
+    const double releaseRestOhm = releaseStartOhm * alongTravel (logReleaseBase, 0.0);
+
     double sideChainGainFor (double r1) { return r1 / sideChainInputOhm + 1.0; }
     double thresholdFor (double gain)   { return powerOf (gain, thresholdExponent); }
 
-    // 20 log10 of the threshold, straight from the side-chain gain.
-    double thresholdDbFor (double gain)
+    // 20 log10 of the threshold, from the logarithm of the side-chain gain.
+    double thresholdDbForLog (double logGain)
     {
         constexpr double dbPerNeper = 8.685889638065035;   // 20 / ln 10
-        return (dbPerNeper * thresholdExponent) * fastmath::fastLog (gain);
+        return (dbPerNeper * thresholdExponent) * logGain;
     }
+
+    double thresholdDbFor (double gain) { return thresholdDbForLog (fastmath::fastLog (gain)); }
+
+    // The trim that the circuit gain adds to the threshold, rising with the
+    // knob above about 18.
+    double gainTrimDb (double travel) { return std::max (0.12 * travel - 7.0, -3.75); }
 
     // Live states never go negative; a shift that lands on NaN becomes 0.
     double shiftedState (double state, double delta)
@@ -127,10 +138,8 @@ CircuitSettings circuitForKnob (double knob, double levelDb)
     s.attackResistance = attackStartOhm * alongTravel (logAttackBase, std::min (d, travelSplit) / travelSplit);
     s.releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, std::max (d - travelSplit, 0.0) / travelSplit);
 
-    // The circuit gain follows the threshold, plus a trim that rises with the
-    // knob above about 18.
-    s.circuitGainDb = thresholdDbFor (sideChainGainFor (s.r1))
-                      + std::max (0.12 * d - 7.0, -3.75);
+    // The circuit gain follows the threshold, plus a trim.
+    s.circuitGainDb = thresholdDbFor (sideChainGainFor (s.r1)) + gainTrimDb (d);
 
     s.driveDb = std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
     s.makeupDb = loudnessTableLookup (k, levelDb) - s.driveDb;
@@ -150,6 +159,42 @@ void CompressorEngine::applyCircuit (const CircuitSettings& settings)
     // the same input sample.
     outputGainDb = settings.makeupDb;
     outputGain = dbToGain (outputGainDb);
+
+    peakSlope = 10001.0;
+    settingsChanged = true;
+    peakThreshold = peakThresholdFactor * threshold;
+}
+
+void CompressorEngine::followKnob (double knobValue)
+{
+    // The circuit values of applyCircuit (circuitForKnob (knobValue,
+    // smoothedLevelDb)), each exactly as those two find it, with less work
+    // per glide sample: the side-chain gain's logarithm serves both the
+    // threshold and the circuit gain, the resistor that rests on this side of
+    // the split keeps its value, and the make-up is left to updateOutputGain,
+    // which runs later in the same input sample and sets it from the same
+    // table value (so the output gain ends up exactly as it would).
+    const auto d = knobTravel * clampKnob (knobValue);
+
+    const auto r1 = d <= travelSplit ? r1StartOhm * alongTravel (logR1LowerBase, d / travelSplit)
+                                     : r1SplitOhm * alongTravel (logR1UpperBase, (d - travelSplit) / travelSplit);
+
+    if (d < travelSplit)
+    {
+        attackConductance = 1.0 / (attackStartOhm * alongTravel (logAttackBase, d / travelSplit));
+        releaseResistance = releaseRestOhm;
+    }
+    else
+    {
+        attackConductance = 1.0 / attackEndOhm;
+        releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, (d - travelSplit) / travelSplit);
+    }
+
+    sideChainGain = sideChainGainFor (r1);
+    const auto logGain = fastmath::fastLog (sideChainGain);
+    threshold = fastmath::fastExp (thresholdExponent * logGain);
+    circuitGain = dbToGain (thresholdDbForLog (logGain) + gainTrimDb (d));
+    setDrive (std::clamp (workingLevelDb - smoothedLevelDb, -maxDriveDb, maxDriveDb));
 
     peakSlope = 10001.0;
     settingsChanged = true;

@@ -120,6 +120,46 @@ TEST (KnobLaw, GlideReDerivesTheCircuitAtEverySample)
     EXPECT_EQ (engine.glideRemaining, 0);
 }
 
+TEST (KnobLaw, FollowingTheKnobSetsTheCircuitAsApplyingItsSettingsDoes)
+{
+    // Either side of the split of the travel (a knob of 33.3...), on it, at
+    // the ends and beyond them, at part levels inside and outside the drive's
+    // reach.
+    const double knobs[] { 0.0, 1e-9, 7.5, 33.0, 100.0 / 3.0, 33.34, 50.0, 99.9, 100.0, 120.0, -5.0,
+                           std::numeric_limits<double>::quiet_NaN() };
+    const double levels[] { -24.0, -40.0, -17.25, 0.0 };
+
+    for (const auto level : levels)
+        for (const auto knob : knobs)
+        {
+            SCOPED_TRACE (testing::Message() << "knob " << knob << ", level " << level);
+            auto followed = preparedEngine (48000, 80);
+            followed.smoothedLevelDb = level;
+            auto applied = followed;
+
+            followed.followKnob (knob);
+            applied.applyCircuit (circuitForKnob (knob, level));
+
+            EXPECT_EQ (followed.sideChainGain, applied.sideChainGain);
+            EXPECT_EQ (followed.threshold, applied.threshold);
+            EXPECT_EQ (followed.peakThreshold, applied.peakThreshold);
+            EXPECT_EQ (followed.peakSlope, applied.peakSlope);
+            EXPECT_EQ (followed.attackConductance, applied.attackConductance);
+            EXPECT_EQ (followed.releaseResistance, applied.releaseResistance);
+            EXPECT_EQ (followed.circuitGain, applied.circuitGain);
+            EXPECT_EQ (followed.driveDb, applied.driveDb);
+            EXPECT_EQ (followed.driveGain, applied.driveGain);
+            EXPECT_EQ (followed.inputGain, applied.inputGain);
+            EXPECT_TRUE (followed.settingsChanged);
+
+            // The make-up is the output-gain update's to set, as in a glide.
+            followed.updateOutputGain();
+            applied.updateOutputGain();
+            EXPECT_EQ (followed.outputGainDb, applied.outputGainDb);
+            EXPECT_EQ (followed.outputGain, applied.outputGain);
+        }
+}
+
 TEST (Breakpoints, StepCoefficientsAreTheCircuitsOwnNetworkStepAtTheBaseRate)
 {
     for (const auto rate : { 44100.0, 96000.0 })
