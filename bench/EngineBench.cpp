@@ -23,13 +23,17 @@ void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, 
 
     vesk::CompressorEngine engine;
 
-    if (simulation == Simulation::wide && ! vesk::wideSimulationAvailable())
+    if (simulation == Simulation::wide
+        && ! (vesk::wideSimulationAvailable() && vesk::CompressorEngine::fusedSubStepsAvailable()))
     {
         state.SkipWithError ("this processor has no AVX2 and FMA");
         return;
     }
 
+    // "wide": the calibrator's simulations and the live sub-steps both take
+    // the AVX2 and FMA builds, as they do on such a processor by default.
     engine.useWideSimulation = simulation == Simulation::wide;
+    engine.useFusedSubSteps = simulation == Simulation::wide;
     engine.prepare (sampleRate, 2);
     engine.setKnob (35.0);
 

@@ -7,6 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
+// GCC and Clang can build one function for wider instructions than the rest
+// of the file; elsewhere the sub-steps are built once, portably.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+ #define VESK_FUSED_SUB_STEPS 1
+#else
+ #define VESK_FUSED_SUB_STEPS 0
+#endif
+
 namespace vesk
 {
 namespace
@@ -221,6 +229,59 @@ double CompressorEngine::shapeOutput (double x, double f) const noexcept
     return shaped (shaper, x, f, 1.0 + f);
 }
 
+namespace
+{
+    // The four sub-steps of one input sample, linked across the channels.
+    inline Element fourSubSteps (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+                                 double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+    {
+        Element element { d.gainElementRest, 1.0 + d.gainElementRest };
+
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
+            element = gainElement (d, state, detector);
+
+            for (int c = 0; c < numActiveChannels; ++c)
+            {
+                subSamples[c][k] = shaped (d.shaper, subSamples[c][k], element.f, element.onePlusF);
+                level[c] = std::abs (subSamples[c][k]);
+            }
+        }
+
+        return element;
+    }
+
+    Element fourSubStepsPortable (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+                                  double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+    {
+        return fourSubSteps (d, state, level, subSamples, numActiveChannels);
+    }
+
+#if VESK_FUSED_SUB_STEPS
+    // The same sub-steps built for AVX2 with fused multiply-adds, which
+    // shorten the chain from one sub-step's output to the next. Everything
+    // they call is inlined into this one function, so the wider instructions
+    // stay inside it and never reach the code that runs on any x86-64.
+    __attribute__ ((target ("avx2,fma"), flatten))
+    Element fourSubStepsFused (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+                               double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+    {
+        return fourSubSteps (d, state, level, subSamples, numActiveChannels);
+    }
+#endif
+}
+
+bool CompressorEngine::fusedSubStepsAvailable() noexcept
+{
+#if VESK_FUSED_SUB_STEPS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
+}
+
 double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int numActiveChannels) noexcept
 {
     refreshSubStep();
@@ -230,19 +291,13 @@ double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int num
     const auto d = subStep;
     SideChainState state { sideChainV1, sideChainV2, peakStage };
     double level[2] { feedbackLevel[0], feedbackLevel[1] };
-    Element element { d.gainElementRest, 1.0 + d.gainElementRest };
 
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
-        element = gainElement (d, state, detector);
-
-        for (int c = 0; c < numActiveChannels; ++c)
-        {
-            subSamples[c][k] = shaped (d.shaper, subSamples[c][k], element.f, element.onePlusF);
-            level[c] = std::abs (subSamples[c][k]);
-        }
-    }
+#if VESK_FUSED_SUB_STEPS
+    const auto element = useFusedSubSteps ? fourSubStepsFused (d, state, level, subSamples, numActiveChannels)
+                                          : fourSubStepsPortable (d, state, level, subSamples, numActiveChannels);
+#else
+    const auto element = fourSubStepsPortable (d, state, level, subSamples, numActiveChannels);
+#endif
 
     sideChainV1 = state.v1;
     sideChainV2 = state.v2;

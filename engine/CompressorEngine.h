@@ -211,6 +211,14 @@ public:
         instructions, as the processor allows; both ways give the same sound. */
     bool useWideSimulation = wideSimulationAvailable();
 
+    /** Whether this build and this processor can run the live sub-steps with
+        fused multiply-adds (AVX2 and FMA). */
+    static bool fusedSubStepsAvailable() noexcept;
+
+    /** Whether the live sub-steps use fused multiply-adds, as the processor
+        allows; they round differently, which no one can hear. */
+    bool useFusedSubSteps = fusedSubStepsAvailable();
+
     //==============================================================================
     // The steps of the per-sample loop, one file each: the knob law, the
     // circuit model, the part tracker and the loudness make-up. Public so that

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vesk;
@@ -177,4 +178,75 @@ TEST (Circuit, StereoLinkCompressesTheQuietChannelWithTheLoudOne)
     // gain, with no reduction at all.
     const auto restGainDb = 20 * std::log10 (engine.inputGain * engine.outputGain);
     EXPECT_LT (rightGainDb, restGainDb - 6.0);
+}
+
+TEST (Circuit, FusedAndPortableSubStepsGiveTheSameSound)
+{
+    if (! CompressorEngine::fusedSubStepsAvailable())
+        GTEST_SKIP() << "no AVX2 and FMA here";
+
+    // One input sample's four sub-steps from the same charged state, across
+    // the knee, the diode's switch and both branches of the shaper, in stereo
+    // and in mono.
+    struct Case { double v1, v2, peak, level, x; int channels; };
+    const Case cases[] {
+        { 0.0, 0.0, 0.0, 0.0, 0.01, 2 }, { 0.3, 0.2, 0.0, 0.9, 0.8, 2 }, { 2.0, 1.5, 0.4, 1.2, -1.1, 2 },
+        { 6.0, 6.0, 3.0, 0.05, 0.3, 2 }, { 0.5, 0.7, 0.1, 2.5, -2.0, 1 }, { 24.0, 20.0, 8.0, 3.0, 1.5, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "V1 " << c.v1 << ", x " << c.x << ", channels " << c.channels);
+        auto fused = preparedEngine (70, 48000);
+        fused.sideChainV1 = c.v1;
+        fused.sideChainV2 = c.v2;
+        fused.peakStage = c.peak;
+        fused.feedbackLevel[0] = c.level;
+        fused.feedbackLevel[1] = 0.5 * c.level;
+        auto portable = fused;
+        fused.useFusedSubSteps = true;
+        portable.useFusedSubSteps = false;
+
+        double a[2][4], b[2][4];
+
+        for (int k = 0; k < 4; ++k)
+        {
+            a[0][k] = b[0][k] = c.x * (1.0 - 0.3 * k);
+            a[1][k] = b[1][k] = -0.7 * c.x * (1.0 + 0.2 * k);
+        }
+
+        const auto fa = fused.compressSubSamples (a, c.channels);
+        const auto fb = portable.compressSubSamples (b, c.channels);
+
+        EXPECT_NEAR (fa, fb, 1e-12 * fb);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR (a[ch][k], b[ch][k], 1e-12 * std::abs (b[ch][k])) << ch << " " << k;
+
+        EXPECT_NEAR (fused.sideChainV1, portable.sideChainV1, 1e-12 * portable.sideChainV1 + 1e-300);
+        EXPECT_NEAR (fused.sideChainV2, portable.sideChainV2, 1e-12 * portable.sideChainV2 + 1e-300);
+        EXPECT_NEAR (fused.peakStage, portable.peakStage, 1e-12 * portable.peakStage + 1e-300);
+    }
+
+    // Seconds of drums, hard compressed: rounding moves a diode switch by a
+    // sub-sample here and there, far below anything audible.
+    auto fused = preparedEngine (85, 48000);
+    auto portable = preparedEngine (85, 48000);
+    fused.useFusedSubSteps = true;
+    portable.useFusedSubSteps = false;
+
+    const auto in = drumLoop (48000, 4.0);
+    const auto a = render (fused, in, 1.0, 0.3);
+    const auto b = render (portable, in, 1.0, 0.3);
+    double worst = 0.0;
+
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        worst = std::max (worst, (double) std::abs (a.left[i] - b.left[i]));
+        worst = std::max (worst, (double) std::abs (a.right[i] - b.right[i]));
+    }
+
+    EXPECT_LT (worst, 1e-6);
+    EXPECT_GT (fused.blockMaxGrDb, 6.0f);
 }
