@@ -86,28 +86,34 @@ TEST (RatesAndBlocks, BypassedPathIsSixSamplesLateAtEveryRateAndBlockSize)
     }
 }
 
-TEST (RatesAndBlocks, LoudnessMatchingSettlesAtEveryRateAndBlockSize)
+TEST (RatesAndBlocks, LoudnessMatchingSettlesAtEveryRateWhateverTheBlockSize)
 {
+    // The engine runs sample by sample, so single samples and the largest
+    // blocks must give the very same output; and that output, after a few
+    // seconds, is as loud as the input.
     using namespace vesk::testing;
-    constexpr double seconds = 12.0;
-    constexpr double measuredSeconds = 3.0;
+    constexpr double seconds = 8.0;
+    constexpr double measuredSeconds = 2.0;
 
     for (const auto rate : sampleRates)
     {
+        SCOPED_TRACE (rateName (rate));
         const auto loop = drumLoop (rate, seconds);
         vesk::CompressorEngine weighting;
         weighting.prepare (rate, 2);
         const auto from = loop.size() - (size_t) (measuredSeconds * rate);
-        const auto inDb = powerDb (kWeightedPower (weighting, loop, from));
 
-        for (const int blockSize : { 1, 64, 8192 })
+        std::vector<float> outputs[2];
+
+        for (const int blockSize : { 1, 8192 })
         {
-            SCOPED_TRACE (rateName (rate) + ", blocks of " + std::to_string (blockSize));
             PreparedProcessor fixture (rate, blockSize);
             fixture.setKnob (80.0f);
-
-            const auto out = stream (fixture, loop, blockSize, false);
-            EXPECT_NEAR (powerDb (kWeightedPower (weighting, out, from)), inDb, 1.0);
+            outputs[blockSize == 1 ? 0 : 1] = stream (fixture, loop, blockSize, false);
         }
+
+        EXPECT_TRUE (outputs[0] == outputs[1]) << "blocks of 1 and of 8192 sound different";
+        EXPECT_NEAR (powerDb (kWeightedPower (weighting, outputs[1], from)),
+                     powerDb (kWeightedPower (weighting, loop, from)), 0.5);
     }
 }
