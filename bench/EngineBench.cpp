@@ -13,7 +13,10 @@
 namespace
 {
 enum class Knob { still, automated };
-enum class Simulation { portable, wide };
+// portable: plain x86-64 throughout; wide: the calibrator's simulations and
+// the live sub-steps take their AVX2 and FMA builds; widest: the simulations
+// take AVX-512 instead.
+enum class Simulation { portable, wide, widest };
 
 void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, Simulation simulation)
 {
@@ -23,17 +26,23 @@ void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, 
 
     vesk::CompressorEngine engine;
 
-    if (simulation == Simulation::wide
-        && ! (vesk::wideSimulationAvailable() && vesk::CompressorEngine::fusedSubStepsAvailable()))
+    const auto wide = simulation != Simulation::portable;
+
+    if (wide && ! (vesk::wideSimulationAvailable() && vesk::CompressorEngine::fusedSubStepsAvailable()))
     {
         state.SkipWithError ("this processor has no AVX2 and FMA");
         return;
     }
 
-    // "wide": the calibrator's simulations and the live sub-steps both take
-    // the AVX2 and FMA builds, as they do on such a processor by default.
-    engine.useWideSimulation = simulation == Simulation::wide;
-    engine.useFusedSubSteps = simulation == Simulation::wide;
+    if (simulation == Simulation::widest && ! vesk::widestSimulationAvailable())
+    {
+        state.SkipWithError ("this processor has no AVX-512");
+        return;
+    }
+
+    engine.useWideSimulation = wide;
+    engine.useWidestSimulation = simulation == Simulation::widest;
+    engine.useFusedSubSteps = wide;
     engine.prepare (sampleRate, 2);
     engine.setKnob (35.0);
 
@@ -69,13 +78,15 @@ void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, 
 
 void registerAll()
 {
-    for (const auto simulation : { Simulation::wide, Simulation::portable })
+    for (const auto simulation : { Simulation::widest, Simulation::wide, Simulation::portable })
         for (const auto rate : { 44100.0, 48000.0 })
             for (const auto knob : { Knob::still, Knob::automated })
             {
                 const auto name = std::string ("Engine/stereo/") + (rate == 44100.0 ? "44k1" : "48k")
                                   + (knob == Knob::still ? "/knobStill" : "/knobAutomated")
-                                  + (simulation == Simulation::wide ? "/wide" : "/portable");
+                                  + (simulation == Simulation::widest ? "/widest"
+                                     : simulation == Simulation::wide   ? "/wide"
+                                                                        : "/portable");
                 benchmark::RegisterBenchmark (name.c_str(), engineRealTime, rate, knob, simulation);
             }
 }

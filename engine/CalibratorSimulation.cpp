@@ -91,8 +91,36 @@ bool wideSimulationAvailable() noexcept
 #endif
 }
 
+bool widestSimulationAvailable() noexcept
+{
+#if ! VESK_WIDE_SIMULATION
+    return false;
+#elif defined(__GNUC__) || defined(__clang__)
+    // The check also asks whether the system saves the 512-bit registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+#elif defined(_MSC_VER)
+    if (! wideSimulationAvailable())
+        return false;
+
+    int info[4] {};
+    __cpuidex (info, 7, 0);
+    const auto hasF = (info[1] & (1 << 16)) != 0;
+    const auto hasVl = (info[1] & (1 << 31)) != 0;
+    constexpr unsigned long long zmmState = 0xe6;   // SSE, AVX and the three AVX-512 parts
+    return hasF && hasVl && (_xgetbv (0) & zmmState) == zmmState;
+#else
+    return false;
+#endif
+}
+
 #if ! VESK_WIDE_SIMULATION
 void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step) noexcept
+{
+    stepSimulations (bank, step);
+}
+
+void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step) noexcept
 {
     stepSimulations (bank, step);
 }

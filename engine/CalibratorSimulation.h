@@ -29,6 +29,12 @@ void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step) noex
 /** Whether this build and this processor can run stepSimulationsWide. */
 bool wideSimulationAvailable() noexcept;
 
+/** The same with AVX-512; call only where widestSimulationAvailable(). */
+void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step) noexcept;
+
+/** Whether this build and this processor can run stepSimulationsWidest. */
+bool widestSimulationAvailable() noexcept;
+
 /** r^1.062 for r > 0 by a short log2/exp2 series, accurate to about 1e-7
     relative; the simulations' gain law. */
 double fastPow1062 (double r) noexcept;

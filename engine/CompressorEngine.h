@@ -211,6 +211,10 @@ public:
         instructions, as the processor allows; both ways give the same sound. */
     bool useWideSimulation = wideSimulationAvailable();
 
+    /** Whether those wide instructions are AVX-512 rather than AVX2, as the
+        processor allows; again the same sound. */
+    bool useWidestSimulation = widestSimulationAvailable();
+
     /** Whether this build and this processor can run the live sub-steps with
         fused multiply-adds (AVX2 and FMA). */
     static bool fusedSubStepsAvailable() noexcept;

@@ -182,7 +182,9 @@ void CompressorEngine::calibrate (const float* const* in, int numInputChannels, 
     step.gainElementRest = gainElementRest;
     step.shaperK = shaperK;
 
-    if (useWideSimulation)
+    if (useWideSimulation && useWidestSimulation)
+        stepSimulationsWidest (breakpoints, step);
+    else if (useWideSimulation)
         stepSimulationsWide (breakpoints, step);
     else
         stepSimulations (breakpoints, step);

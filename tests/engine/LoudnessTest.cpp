@@ -70,11 +70,11 @@ TEST (FastPower, AgreesWithTheLibraryPowerAcrossTheSimulatedRange)
     EXPECT_LT (worst, 1e-7);
 }
 
-TEST (Calibrator, WideAndPortableSimulationsTakeTheSameStep)
+namespace
 {
-    if (! wideSimulationAvailable())
-        GTEST_SKIP() << "no AVX2 and FMA here";
-
+// One step of a wide build of the simulations against the portable one.
+void expectTheSameStepAsPortable (void (*wideStep) (BreakpointBank&, const SimulationStep&))
+{
     // Simulations charged by a few seconds of drums, then one step each way
     // for a range of peaks: the two differ only in rounding.
     auto engine = preparedEngine (70);
@@ -97,7 +97,7 @@ TEST (Calibrator, WideAndPortableSimulationsTakeTheSameStep)
         auto portable = engine->breakpoints;
         auto wide = engine->breakpoints;
         stepSimulations (portable, step);
-        stepSimulationsWide (wide, step);
+        wideStep (wide, step);
 
         for (int i = 0; i < numBreakpoints; ++i)
         {
@@ -111,15 +111,34 @@ TEST (Calibrator, WideAndPortableSimulationsTakeTheSameStep)
         }
     }
 }
+} // namespace
 
-TEST (Calibrator, WideAndPortableSimulationsGiveTheSameSound)
+TEST (Calibrator, WideAndPortableSimulationsTakeTheSameStep)
 {
     if (! wideSimulationAvailable())
         GTEST_SKIP() << "no AVX2 and FMA here";
 
+    expectTheSameStepAsPortable (stepSimulationsWide);
+}
+
+TEST (Calibrator, WidestAndPortableSimulationsTakeTheSameStep)
+{
+    if (! widestSimulationAvailable())
+        GTEST_SKIP() << "no AVX-512 here";
+
+    expectTheSameStepAsPortable (stepSimulationsWidest);
+}
+
+namespace
+{
+// Seconds of drums through an engine whose simulations take a wide build and
+// through one whose simulations take the portable build.
+void expectTheSameSoundAsPortable (bool widest)
+{
     auto wide = preparedEngine (70);
     auto portable = preparedEngine (70);
     wide->useWideSimulation = true;
+    wide->useWidestSimulation = widest;
     portable->useWideSimulation = false;
 
     const auto in = drumLoop (48000, 6.0);
@@ -136,6 +155,23 @@ TEST (Calibrator, WideAndPortableSimulationsGiveTheSameSound)
 
     for (size_t i = 0; i < in.size(); ++i)
         ASSERT_NEAR (a.left[i], b.left[i], 2e-3 * std::abs (b.left[i]) + 1e-6) << i;
+}
+} // namespace
+
+TEST (Calibrator, WideAndPortableSimulationsGiveTheSameSound)
+{
+    if (! wideSimulationAvailable())
+        GTEST_SKIP() << "no AVX2 and FMA here";
+
+    expectTheSameSoundAsPortable (false);
+}
+
+TEST (Calibrator, WidestAndPortableSimulationsGiveTheSameSound)
+{
+    if (! widestSimulationAvailable())
+        GTEST_SKIP() << "no AVX-512 here";
+
+    expectTheSameSoundAsPortable (true);
 }
 
 TEST (Calibrator, OnlyTheCorrectionIsLimitedToTwelveDb)
