@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (const auto* name : { "content", "logo", "dial", "head75", "", ".", "a.b" })
     {
-        if (manifest.hasLayoutRect (name) == false && manifest.layoutRect (name, fallback) != fallback)
+        // What is not there is the caller's fallback; frame counts are at
+        // least one unless they are the fallback.
+        if (! manifest.hasLayoutRect (name) && manifest.layoutRect (name, fallback) != fallback)
             std::abort();
-
-        manifest.layoutRect (name, fallback);
 
         if (manifest.frameCount (name, -3) < 1 && manifest.frameCount (name, -3) != -3)
             std::abort();

@@ -3,6 +3,7 @@
 // the state being saved and loaded, and editors opening and closing. Built for
 // the thread sanitizer too, which turns any unguarded sharing into a failure.
 #include "engine/VeskProcessor.h"
+#include "scene/VeskEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ TEST (Concurrency, EditorsOpenAndCloseWhileAudioRuns)
     for (int round = 0; round < 12; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
+        ASSERT_NE (dynamic_cast<VeskEditor*> (editor.get()), nullptr);
 
         // It ticks, takes the meters and paints (the first paint also sets
         // the art decoding going) while the audio thread runs; some rounds
