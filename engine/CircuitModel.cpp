@@ -232,9 +232,12 @@ double CompressorEngine::shapeOutput (double x, double f) const noexcept
 namespace
 {
     // The four sub-steps of one input sample, linked across the channels.
-    inline Element fourSubSteps (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+    inline Element fourSubSteps (const CompressorEngine::SubStepValues& values, CompressorEngine::SideChainState& state,
                                  double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
     {
+        // A local copy for the four sub-steps: nothing written to the
+        // sub-samples can then alias it, and what they use stays in registers.
+        const auto d = values;
         Element element { d.gainElementRest, 1.0 + d.gainElementRest };
 
         for (int k = 0; k < 4; ++k)
@@ -286,17 +289,14 @@ double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int num
 {
     refreshSubStep();
 
-    // Local copies for the four sub-steps: nothing written to the sub-samples
-    // can then alias them, and they stay in registers.
-    const auto d = subStep;
     SideChainState state { sideChainV1, sideChainV2, peakStage };
     double level[2] { feedbackLevel[0], feedbackLevel[1] };
 
 #if VESK_FUSED_SUB_STEPS
-    const auto element = useFusedSubSteps ? fourSubStepsFused (d, state, level, subSamples, numActiveChannels)
-                                          : fourSubStepsPortable (d, state, level, subSamples, numActiveChannels);
+    const auto element = useFusedSubSteps ? fourSubStepsFused (subStep, state, level, subSamples, numActiveChannels)
+                                          : fourSubStepsPortable (subStep, state, level, subSamples, numActiveChannels);
 #else
-    const auto element = fourSubStepsPortable (d, state, level, subSamples, numActiveChannels);
+    const auto element = fourSubStepsPortable (subStep, state, level, subSamples, numActiveChannels);
 #endif
 
     sideChainV1 = state.v1;

@@ -253,6 +253,11 @@ public:
 private:
     void refreshSubStep() noexcept;
 
+    /** knobSegment of a knob value, remembered for the last value asked. */
+    KnobSegment segmentOf (double knobValue) noexcept;
+    double lastSegmentKnob = std::numeric_limits<double>::quiet_NaN();
+    KnobSegment lastSegment;
+
     void prepareCircuitConstants();
     void prepareBreakpoints();
     void preparePartTracker();
