@@ -31,6 +31,20 @@ namespace
         return Part { std::clamp (levelDb, minRestoredLevelDb, maxRestoredLevelDb),
                       std::min (seconds, maxPartSeconds) };
     }
+
+    /** Whether the XML text of a block in the framework's binary container
+        is whole UTF-8. The framework's parser reads past the end of a text
+        that stops inside a character, so such a block must not reach it. */
+    bool holdsWholeText (const void* data, int sizeInBytes)
+    {
+        if (sizeInBytes <= 8)
+            return true; // the framework refuses it on its own
+
+        const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
+        return length <= 0
+            || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, length);
+    }
 }
 
 void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -63,7 +77,7 @@ void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
 void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A host may hand over nothing at all; that restores nothing too.
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || ! holdsWholeText (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -172,8 +173,16 @@ TEST (SavedState, CorruptBlocksRestoreNothing)
     for (size_t i = 8; i < garbledXml.getSize(); i += 3)
         static_cast<char*> (garbledXml.getData())[i] = '<';
 
+    // Good XML whose text then stops inside a character (the framework's
+    // parser would read past the block's end).
+    const std::string cutText = "<STATE><PARAM id=\"vesk\" value=\"10\"/></STATE>\xe2\x82";
+    juce::MemoryBlock cutInsideACharacter ("VC2!", 4);
+    const auto cutLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) cutText.size());
+    cutInsideACharacter.append (&cutLength, 4);
+    cutInsideACharacter.append (cutText.data(), cutText.size());
+
     const juce::MemoryBlock corrupt[] { {}, truncated, wrongMagic, hugeLength, zeroLength, garbledXml,
-                                        juce::MemoryBlock ("VC2!\x10\0\0\0not xml at all!!", 24) };
+                                        juce::MemoryBlock ("VC2!\x10\0\0\0not xml at all!!", 24), cutInsideACharacter };
 
     for (const auto& block : corrupt)
     {

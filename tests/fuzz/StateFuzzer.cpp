@@ -61,14 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     h.processor.setStateInformation (data, (int) size);
     processOneBlock (h);
 
+    // A state this processor wrote reads back to the same state. (No audio in
+    // between: the part goes on learning from it.)
     const auto first = save (h.processor);
     h.processor.setStateInformation (first.getData(), (int) first.getSize());
-    processOneBlock (h);
     const auto second = save (h.processor);
 
-    // A state this processor wrote reads back to the same state.
     if (first != second)
         std::abort();
 
+    processOneBlock (h);
     return 0;
 }
