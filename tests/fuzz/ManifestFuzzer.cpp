@@ -34,7 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     manifest.glyphOrder ("ABC");
     manifest.getPath ("knob..startDegrees");
-    manifest.getPath (juce::String::fromUTF8 (text, (int) std::min<size_t> (size, 64)));
+
+    // The input's start as a path too, when it is text at all (a string of
+    // the framework must hold valid UTF-8).
+    const auto pathBytes = (int) std::min<size_t> (size, 64);
+
+    if (juce::CharPointer_UTF8::isValidString (text, pathBytes))
+        manifest.getPath (juce::String::fromUTF8 (text, pathBytes));
 
     const auto [start, end] = manifest.knobAngles ({ -2.0f, 2.0f });
 
