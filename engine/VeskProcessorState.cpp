@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace
 {
@@ -33,17 +34,42 @@ namespace
     }
 
     /** Whether the XML text of a block in the framework's binary container
-        is whole UTF-8. The framework's parser reads past the end of a text
-        that stops inside a character, so such a block must not reach it. */
-    bool holdsWholeText (const void* data, int sizeInBytes)
+        is safe to hand to the framework's parser, which reads past the end
+        of a text that stops inside a UTF-8 character, and never returns from
+        a processing instruction ("<?...?>") followed by text inside an
+        element. A state we wrote has neither: whole UTF-8, and "<?" only in
+        the declaration at its start. */
+    bool holdsReadableText (const void* data, int sizeInBytes)
     {
         if (sizeInBytes <= 8)
             return true; // the framework refuses it on its own
 
         const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
         const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
-        return length <= 0
-            || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, length);
+
+        if (length <= 0)
+            return true;
+
+        const auto* text = static_cast<const char*> (data) + 8;
+
+        if (! juce::CharPointer_UTF8::isValidString (text, length))
+            return false;
+
+        std::string_view view (text, (size_t) length);
+        view = view.substr (0, std::min (view.size(), view.find ('\0')));
+
+        if (const auto start = view.find_first_not_of (" \t\r\n"); start != std::string_view::npos
+                                                                   && view.substr (start, 2) == "<?")
+        {
+            const auto end = view.find ("?>", start);
+
+            if (end == std::string_view::npos)
+                return false;
+
+            view.remove_prefix (end + 2);
+        }
+
+        return view.find ("<?") == std::string_view::npos;
     }
 }
 
@@ -77,7 +103,7 @@ void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
 void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A host may hand over nothing at all; that restores nothing too.
-    if (data == nullptr || sizeInBytes <= 0 || ! holdsWholeText (data, sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0 || ! holdsReadableText (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

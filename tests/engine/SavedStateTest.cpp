@@ -181,8 +181,18 @@ TEST (SavedState, CorruptBlocksRestoreNothing)
     cutInsideACharacter.append (&cutLength, 4);
     cutInsideACharacter.append (cutText.data(), cutText.size());
 
+    // A processing instruction followed by text inside an element (the
+    // framework's parser never returns from it).
+    auto instructionInside = before;
+    const std::string instructionText = "<STATE><PARAM id=\"vesk\" value=\"10\"/><?x ?>a</STATE>";
+    instructionInside.setSize (8);
+    const auto instructionLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) instructionText.size() + 1);
+    instructionInside.copyFrom (&instructionLength, 4, 4);
+    instructionInside.append (instructionText.c_str(), instructionText.size() + 1);
+
     const juce::MemoryBlock corrupt[] { {}, truncated, wrongMagic, hugeLength, zeroLength, garbledXml,
-                                        juce::MemoryBlock ("VC2!\x10\0\0\0not xml at all!!", 24), cutInsideACharacter };
+                                        juce::MemoryBlock ("VC2!\x10\0\0\0not xml at all!!", 24), cutInsideACharacter,
+                                        instructionInside };
 
     for (const auto& block : corrupt)
     {
