@@ -371,6 +371,11 @@ TEST (EditorArt, AnOpenEditorHasItsArtThread)
         EXPECT_EQ (editor.artPool.getThreadName(), "Vesk art");
     }
 
+    // The framework detaches its threads: the worker has finished its work
+    // when the editor is gone, but the system may take a moment to retire it.
+    for (int waitedMs = 0; waitedMs < 2000 && vesk::test::threadNames().contains ("Vesk art"); waitedMs += 10)
+        juce::Thread::sleep (10);
+
     EXPECT_FALSE (vesk::test::threadNames().contains ("Vesk art"));
 }
 
