@@ -1,5 +1,7 @@
 #include "editor-kit/Lane.h"
 
+#include "editor-kit/Bezel.h"
+
 #include <cmath>
 
 namespace bk
@@ -53,31 +55,7 @@ void Lane::paint (juce::Graphics& g)
     const auto h = bounds.getHeight();
     const auto pixelScale = skin != nullptr ? skin->pixelScale (g) : 1.0f;
 
-    const auto drewBezel = [&]
-    {
-        if (skin == nullptr || skin->bezel == nullptr || w <= 0.0f || h <= 0.0f)
-            return false;
-
-        const auto& image = skin->bezel->getImage (pixelScale);
-
-        if (! image.isValid())
-            return false;
-
-        g.drawImage (image, bounds, juce::RectanglePlacement::stretchToFit);
-        return true;
-    }();
-
-    // Panel art draws the lane's groove itself.
-    const auto hasPanel = skin != nullptr && skin->panel != nullptr && skin->panel->maxScale > 0;
-
-    if (! drewBezel && ! hasPanel)
-    {
-        g.setColour (Palette::ink.darker (0.4f));
-        g.fillRoundedRectangle (bounds, 3.0f);
-        g.setColour (Palette::line);
-        g.drawRoundedRectangle ({ x + 0.5f, y + 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f) },
-                                3.0f, 1.0f);
-    }
+    drawBezel (g, skin, pixelScale, bounds, 3.0f);
 
     const auto innerLeft = x + 0.22f * h;
     const auto innerTop = y + 0.22f * h;

@@ -1,5 +1,7 @@
 #include "editor-kit/ValueWindow.h"
 
+#include "editor-kit/Bezel.h"
+
 #include "editor-kit/GlyphText.h"
 #include "editor-kit/Palette.h"
 
@@ -44,33 +46,7 @@ void ValueWindow::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto pixelScale = skin != nullptr ? skin->pixelScale (g) : 1.0f;
 
-    const auto drewBezel = [&]
-    {
-        if (skin == nullptr || skin->bezel == nullptr || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
-            return false;
-
-        const auto& image = skin->bezel->getImage (pixelScale);
-
-        if (! image.isValid())
-            return false;
-
-        g.drawImage (image, bounds, juce::RectanglePlacement::stretchToFit);
-        return true;
-    }();
-
-    // Panel art draws its own window behind the text; only plain art needs the box.
-    const auto hasPanel = skin != nullptr && skin->panel != nullptr && skin->panel->maxScale > 0;
-
-    if (! drewBezel && ! hasPanel)
-    {
-        g.setColour (Palette::ink.darker (0.4f));
-        g.fillRoundedRectangle (bounds, 4.0f);
-        g.setColour (Palette::line);
-        g.drawRoundedRectangle ({ bounds.getX() + 0.5f, bounds.getY() + 0.5f,
-                                  juce::jmax (0.0f, bounds.getWidth() - 1.0f),
-                                  juce::jmax (0.0f, bounds.getHeight() - 1.0f) },
-                                4.0f, 1.0f);
-    }
+    drawBezel (g, skin, pixelScale, bounds, 4.0f);
 
     if (text.isEmpty())
         return;
