@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArtFixtures.h"
+#include "QuietProcessor.h"
 
 #include "editor-kit/ArtStore.h"
 #include "editor-kit/Skin.h"
@@ -22,32 +23,16 @@ namespace bk::test
 // A processor with a few parameters of each kind for binding widgets:
 // "level" (0 to 100 in steps of 0.1, default 35), "mode" (four choices,
 // default the third), "shape" (three choices) and "single" (one choice).
-class ParameterProcessor : public juce::AudioProcessor
+class ParameterProcessor : public QuietProcessor
 {
 public:
     ParameterProcessor()
-        : juce::AudioProcessor (BusesProperties()),
+        : QuietProcessor (BusesProperties()),
           state (*this, nullptr, "STATE", createLayout())
     {
     }
 
     const juce::String getName() const override { return "Parameters"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     // Moves a parameter to a value in its own units, as the host would.
     void set (const juce::String& id, float value)
