@@ -1,5 +1,7 @@
 // Loads the built LV2 bundle through the framework's own LV2 hosting and runs
 // audio through it as a host would.
+#include "Lv2Loading.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
@@ -9,25 +11,7 @@ namespace
 {
     std::unique_ptr<juce::AudioPluginInstance> loadVesk (double sampleRate, int blockSize)
     {
-        juce::LV2PluginFormat format;
-        format.searchPathsForPlugins (juce::FileSearchPath (VESK_LV2_SEARCH_PATH), false, false);
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, VESK_LV2_URI);
-
-        if (types.isEmpty())
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
-
-        if (instance != nullptr)
-        {
-            instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-            instance->prepareToPlay (sampleRate, blockSize);
-        }
-
-        return instance;
+        return vesk::test::loadVeskLv2 (sampleRate, blockSize);
     }
 
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)

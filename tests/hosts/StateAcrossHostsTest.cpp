@@ -4,6 +4,7 @@
 // music with the same knob, and what each saves loads into a fresh instance of
 // either kind with the same parameter and part level.
 #include "ClapTestHost.h"
+#include "Lv2Loading.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -53,24 +54,7 @@ namespace
     // its state; the host writes the whole state as Turtle.
     std::unique_ptr<juce::AudioPluginInstance> loadLv2()
     {
-        juce::LV2PluginFormat format;
-        format.searchPathsForPlugins (juce::FileSearchPath (VESK_LV2_SEARCH_PATH), false, false);
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, VESK_LV2_URI);
-
-        if (types.isEmpty())
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
-
-        if (instance != nullptr)
-        {
-            instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-            instance->prepareToPlay (sampleRate, blockSize);
-        }
-
-        return instance;
+        return vesk::test::loadVeskLv2 (sampleRate, blockSize);
     }
 
     juce::AudioProcessorParameter* lv2Knob (juce::AudioPluginInstance& instance)
