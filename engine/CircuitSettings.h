@@ -103,6 +103,13 @@ struct BreakpointBank
 /** The circuit values of a knob setting at a part level. */
 CircuitSettings circuitForKnob (double knob, double levelDb);
 
+/** The part tracker's average never covers more than this. */
+inline constexpr double maxPartSeconds = 10.0;
+
+/** The drive that brings a part at levelDb to the working level of -24 dB,
+    within 12 dB either way. */
+double driveForLevel (double levelDb);
+
 /** Make-up in dB from the loudness table, interpolated bilinearly in knob and
     part level. */
 double loudnessTableLookup (double knob, double levelDb);

@@ -33,7 +33,6 @@ namespace
     constexpr double kneeFactor = 0.329;
 
     constexpr double workingLevelDb = -24.0;
-    constexpr double maxDriveDb = 12.0;
 
     constexpr double couplingConductance = 1.0 / 6800.0;
     constexpr double c1Farad = 2.2e-6;
@@ -127,6 +126,12 @@ KnobSegment knobSegment (double knob) noexcept
     return { j, (k - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]) };
 }
 
+double driveForLevel (double levelDb)
+{
+    constexpr double maxDriveDb = 12.0;
+    return std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
+}
+
 CircuitSettings circuitForKnob (double knob, double levelDb)
 {
     const auto k = clampKnob (knob);
@@ -141,7 +146,7 @@ CircuitSettings circuitForKnob (double knob, double levelDb)
     // The circuit gain follows the threshold, plus a trim.
     s.circuitGainDb = thresholdDbFor (sideChainGainFor (s.r1)) + gainTrimDb (d);
 
-    s.driveDb = std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
+    s.driveDb = driveForLevel (levelDb);
     s.makeupDb = loudnessTableLookup (k, levelDb) - s.driveDb;
     return s;
 }
@@ -208,7 +213,7 @@ void CompressorEngine::followKnob (double knobValue)
     const auto logGain = fastmath::fastLog (sideChainGain);
     threshold = fastmath::fastExp (thresholdExponent * logGain);
     circuitGain = dbToGain (thresholdDbForLog (logGain) + gainTrimDb (d));
-    setDrive (std::clamp (workingLevelDb - smoothedLevelDb, -maxDriveDb, maxDriveDb));
+    setDrive (driveForLevel (smoothedLevelDb));
 
     peakSlope = 10001.0;
     settingsChanged = true;

@@ -16,11 +16,8 @@ namespace
     constexpr double partChangeOffsetDb = 6.0;
     constexpr double partChangeSeconds = 3.0;
     constexpr double relativeGateDb = 20.0;
-    constexpr double maxPartSeconds = 10.0;
     constexpr double levelGlideSeconds = 0.5;
     constexpr double levelSnapDb = 1.0e-4;
-    constexpr double workingLevelDb = -24.0;
-    constexpr double maxDriveDb = 12.0;
     constexpr double logFloor = 1.0e-30;
 
     double powerToDb (double power) { return 10.0 * std::log10 (power + logFloor); }
@@ -95,7 +92,7 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
         smoothedLevelDb = std::abs (diff) < levelSnapDb ? partLevelDb
                                                         : smoothedLevelDb + diff * levelGlideCoeff;
         settingsChanged = true;
-        setDrive (std::clamp (workingLevelDb - smoothedLevelDb, -maxDriveDb, maxDriveDb));
+        setDrive (driveForLevel (smoothedLevelDb));
     }
 }
 

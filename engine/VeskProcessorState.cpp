@@ -14,7 +14,6 @@ namespace
     constexpr double restoredLevelFallbackDb = -24.0;
     constexpr double minRestoredLevelDb = -80.0;
     constexpr double maxRestoredLevelDb = 6.0;
-    constexpr double maxPartSeconds = 10.0;
 
     struct Part
     {
@@ -30,7 +29,7 @@ namespace
             return std::nullopt;
 
         return Part { std::clamp (levelDb, minRestoredLevelDb, maxRestoredLevelDb),
-                      std::min (seconds, maxPartSeconds) };
+                      std::min (seconds, vesk::maxPartSeconds) };
     }
 
     /** Whether the XML text of a block in the framework's binary container

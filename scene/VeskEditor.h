@@ -131,6 +131,9 @@ public:
 
     // Level stops: parameter values of the six levels; index = level.
     static constexpr int stops[6] = { 0, 20, 35, 50, 75, 100 };
+
+    // Scene angles are degrees, clockwise on screen; transforms take radians.
+    static constexpr float degreesToRadians = 0.017453292f;
     // Hose opacity factor by level.
     static constexpr float hoseFactors[6] = { 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f };
     // Arms pictures by pose.

@@ -8,7 +8,6 @@
 
 namespace
 {
-    constexpr float degreesToRadians = 0.017453292f;
     constexpr float pushDropPixels = 1.6f;   // design pixels the figures sink at full push
     constexpr float dissolvePerSecond = 4.0f; // a level dissolve lasts 0.25 s
     constexpr float springStepSeconds = 1.0f / 60.0f;

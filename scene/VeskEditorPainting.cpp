@@ -9,7 +9,6 @@
 
 namespace
 {
-    constexpr float degreesToRadians = 0.017453292f;
 
     bool hasArea (const juce::Rectangle<float>& r)
     {
