@@ -54,6 +54,22 @@ wait_for_port() {
     fail "no JACK port $1 appeared"
 }
 
+# Waits up to 30 seconds for a visible window titled exactly $1 and prints
+# its id; fails early when process $2 dies first. Polls rather than using
+# xdotool's --sync, which gives up with BadWindow when a window it is looking
+# at goes away mid-search (programs open and close short-lived windows while
+# they start).
+wait_for_window() {
+    local i id
+    for i in $(seq 300); do
+        id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)" || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        alive "$2" || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
 # The largest absolute sample of a recording, 0..1.
 peak_of() {
     sox "$1" -n stat 2>&1 | awk '/^Maximum amplitude/ { a = $3 } /^Minimum amplitude/ { b = -$3 } END { print (a > b ? a : b) }'
