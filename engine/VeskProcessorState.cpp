@@ -70,6 +70,62 @@ namespace
 
         return view.find ("<?") == std::string_view::npos;
     }
+
+    /** Keeps the first of each repeated attribute name, in this element and
+        all below it. The parser keeps every copy; the framework's readers
+        take the first while its tree-to-XML step writes the last, so a
+        repeated "value" would load one number and save another. A state we
+        write repeats nothing. */
+    void dropRepeatedAttributes (juce::XmlElement& element)
+    {
+        juce::StringArray names, values;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            if (! names.contains (element.getAttributeName (i)))
+            {
+                names.add (element.getAttributeName (i));
+                values.add (element.getAttributeValue (i));
+            }
+        }
+
+        if (names.size() < element.getNumAttributes())
+        {
+            element.removeAllAttributes();
+
+            for (int i = 0; i < names.size(); ++i)
+                element.setAttribute (names[i], values[i]);
+        }
+
+        for (auto* child : element.getChildIterator())
+            dropRepeatedAttributes (*child);
+    }
+
+    /** Writes into each parameter's branch of a state tree the value the
+        parameter takes from it. The store keeps a loaded "value" text as it
+        came and gives it back on the next save unless the parameter then
+        moves, so a text the parameter could not hold as written ("2e3;",
+        "250") would otherwise be saved again in place of the value the effect
+        runs with. A text that is not a finite number is left to the
+        framework. */
+    void writeHeldValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& store)
+    {
+        static const juce::Identifier id { "id" }, value { "value" };
+
+        for (auto branch : state)
+        {
+            auto* parameter = store.getParameter (branch.getProperty (id).toString());
+
+            if (parameter == nullptr || ! branch.hasProperty (value))
+                continue;
+
+            // The store's own reading of the text.
+            const auto loaded = (float) branch.getProperty (value);
+
+            if (std::isfinite (loaded))
+                branch.setProperty (value, (double) parameter->convertFrom0to1 (parameter->convertTo0to1 (loaded)), nullptr);
+        }
+    }
 }
 
 void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -110,6 +166,8 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
+    dropRepeatedAttributes (*xml);
+
     const auto seconds = xml->getDoubleAttribute (partSecondsAttribute, 0.0);
 
     if (seconds > 0.0)
@@ -124,7 +182,9 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
     xml->removeAttribute (partLevelAttribute);
     xml->removeAttribute (partSecondsAttribute);
 
-    parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+    auto state = juce::ValueTree::fromXml (*xml);
+    writeHeldValues (state, parameterState);
+    parameterState.replaceState (state);
 }
 
 void VeskProcessor::applyRestoredPart()

@@ -153,6 +153,55 @@ TEST (SavedState, RootTagIsMatchedWithoutCaseAndOtherRootsAreIgnored)
     EXPECT_DOUBLE_EQ (fixture.savedXml()->getDoubleAttribute ("partLevelDb"), -30.0);
 }
 
+TEST (SavedState, AValueTheParameterCannotHoldAsWrittenIsSavedAsTheValueItHolds)
+{
+    // The parameter already rests where the odd text takes it, so it does not
+    // move on the load: the trap in which the text itself came back out.
+    struct Case { const char* text; float heldBefore; const char* saved; };
+    const Case cases[] {
+        { "2e3;", 100.0f, "100.0" },
+        { "250", 100.0f, "100.0" },
+        { "-5", 0.0f, "0.0" },
+        { "35.04", 35.0f, "35.0" },
+        { "80 dB", 80.0f, "80.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        PreparedProcessor fixture;
+        fixture.loadState (stateBlock ("<STATE><PARAM id=\"vesk\" value=\"" + juce::String (c.heldBefore) + "\"/></STATE>"));
+        fixture.loadState (stateBlock (juce::String ("<STATE><PARAM id=\"vesk\" value=\"") + c.text + "\"/></STATE>"));
+
+        EXPECT_EQ (knobOf (fixture), c.heldBefore);
+        const auto xml = fixture.savedXml();
+        ASSERT_NE (xml, nullptr);
+        ASSERT_NE (xml->getChildByName ("PARAM"), nullptr);
+        EXPECT_EQ (xml->getChildByName ("PARAM")->getStringAttribute ("value"), c.saved);
+
+        // ... and that save loads back to the same bytes.
+        const auto saved = fixture.saveState();
+        fixture.loadState (saved);
+        EXPECT_EQ (fixture.saveState(), saved);
+    }
+}
+
+TEST (SavedState, ARepeatedAttributeCountsOnceAsItsFirstCopy)
+{
+    PreparedProcessor fixture;
+    fixture.loadState (stateBlock (R"(<STATE partSeconds="2" partLevelDb="-30" partLevelDb="-10" partSeconds="0">)"
+                                   R"(<PARAM id="vesk" value="20" value="90"/></STATE>)"));
+    runSilentBlock (fixture);
+
+    EXPECT_EQ (knobOf (fixture), 20.0f);
+    const auto xml = fixture.savedXml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("PARAM")->getStringAttribute ("value"), "20.0");
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), -30.0);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), 2.0);
+    EXPECT_EQ (xml->getNumAttributes(), 2);
+}
+
 TEST (SavedState, CorruptBlocksRestoreNothing)
 {
     PreparedProcessor fixture;
