@@ -28,7 +28,9 @@ namespace
         if (! std::isfinite (levelDb) || ! (seconds > 0.0))
             return std::nullopt;
 
-        return Part { std::clamp (levelDb, minRestoredLevelDb, maxRestoredLevelDb),
+        // A level within 1e-30 dB of 0 is 0, as in every engine state: a
+        // subnormal one would not read back as itself on the next load.
+        return Part { vesk::flushed (std::clamp (levelDb, minRestoredLevelDb, maxRestoredLevelDb)),
                       std::min (seconds, vesk::maxPartSeconds) };
     }
 

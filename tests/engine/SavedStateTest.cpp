@@ -92,6 +92,17 @@ TEST (SavedState, RestoredPartIsClampedWhenItReachesTheAudioThread)
         EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), c.expectedDb) << c.levelDb;
         EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), c.expectedSeconds) << c.seconds;
     }
+
+    // A subnormal level is 0 dB, before the audio thread takes it and after,
+    // so its save loads back to the same bytes.
+    PreparedProcessor fixture;
+    fixture.loadState (stateBlock (R"(<STATE partLevelDb="1e-308" partSeconds="1e308"><PARAM id="vesk" value="35"/></STATE>)"));
+    EXPECT_EQ (fixture.savedXml()->getStringAttribute ("partLevelDb"), "0.0");
+    runSilentBlock (fixture);
+    const auto saved = fixture.saveState();
+    EXPECT_EQ (fixture.savedXml()->getStringAttribute ("partLevelDb"), "0.0");
+    fixture.loadState (saved);
+    EXPECT_EQ (fixture.saveState(), saved);
 }
 
 TEST (SavedState, MissingLevelRestoresMinus24AndMissingOrZeroSecondsRestoreNoPart)
