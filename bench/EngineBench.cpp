@@ -6,6 +6,7 @@
 #include "EngineSignals.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <vector>
@@ -24,6 +25,9 @@ void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, 
     const auto loop = vesk::testing::drumLoop (sampleRate, 8.0);
     const auto loopBlocks = loop.size() / blockSize;
 
+    // The processor's block calls run the engine with denormals off, and so
+    // does this.
+    const juce::ScopedNoDenormals noDenormals;
     vesk::CompressorEngine engine;
 
     const auto wide = simulation != Simulation::portable;
