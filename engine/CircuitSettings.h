@@ -114,6 +114,20 @@ double driveForLevel (double levelDb);
     part level. */
 double loudnessTableLookup (double knob, double levelDb);
 
+/** The loudness table's column at one knob value: each part-level row
+    interpolated along the knob, as loudnessTableLookup forms it. */
+struct LoudnessColumn
+{
+    static constexpr int rows = 6;
+    double rowDb[rows] {};
+
+    static LoudnessColumn at (double knob) noexcept;
+
+    /** The column interpolated along the part level: with the column of a
+        knob, exactly loudnessTableLookup of that knob and this level. */
+    double atLevel (double levelDb) const noexcept;
+};
+
 /** Segment of the knob breakpoints that a knob value falls in, and the
     position within it (0..1). 10 lies in segment 0 at 1, 100 in segment 9 at 1. */
 struct KnobSegment

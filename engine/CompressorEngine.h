@@ -251,12 +251,23 @@ public:
     void updateOutputGain();
 
 private:
+    /** Brings the values the sub-steps use up to date with the circuit
+        values. process() does so at the start of a block, where a caller may
+        have changed them, and after each glide step, the only place within
+        a block that does. */
     void refreshSubStep() noexcept;
+
+    /** compressSubSamples on sub-step values already refreshed. */
+    double runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept;
 
     /** knobSegment of a knob value, remembered for the last value asked. */
     KnobSegment segmentOf (double knobValue) noexcept;
     double lastSegmentKnob = std::numeric_limits<double>::quiet_NaN();
     KnobSegment lastSegment;
+
+    /** The loudness table's column at the last knob value updateOutputGain saw. */
+    double makeupColumnKnob = std::numeric_limits<double>::quiet_NaN();
+    LoudnessColumn makeupColumn;
 
     void prepareCircuitConstants();
     void prepareBreakpoints();

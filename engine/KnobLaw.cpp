@@ -52,7 +52,23 @@ namespace
     const double attackEndOhm = attackStartOhm * alongTravel (logAttackBase, 1.0);
     const double releaseRestOhm = releaseStartOhm * alongTravel (logReleaseBase, 0.0);
 
-    double sideChainGainFor (double r1) { return r1 / sideChainInputOhm + 1.0; }
+    // Products with the reciprocals rather than quotients: these run on every
+    // sample of a knob glide.
+    constexpr double perTravelSplit = 1.0 / travelSplit;
+    constexpr double perSideChainInputOhm = 1.0 / sideChainInputOhm;
+
+    // How far along the lower half of the travel d is (0..1, 1 above the
+    // split), and how far along the upper half (0 below the split, 0..1).
+    double lowerFraction (double d) { return std::min (d, travelSplit) * perTravelSplit; }
+    double upperFraction (double d) { return std::max (d - travelSplit, 0.0) * perTravelSplit; }
+
+    double r1For (double d)
+    {
+        return d <= travelSplit ? r1StartOhm * alongTravel (logR1LowerBase, lowerFraction (d))
+                                : r1SplitOhm * alongTravel (logR1UpperBase, upperFraction (d));
+    }
+
+    double sideChainGainFor (double r1) { return r1 * perSideChainInputOhm + 1.0; }
     double thresholdFor (double gain)   { return powerOf (gain, thresholdExponent); }
 
     // 20 log10 of the threshold, from the logarithm of the side-chain gain.
@@ -138,10 +154,9 @@ CircuitSettings circuitForKnob (double knob, double levelDb)
     const auto d = knobTravel * k;
 
     CircuitSettings s;
-    s.r1 = d <= travelSplit ? r1StartOhm * alongTravel (logR1LowerBase, d / travelSplit)
-                            : r1SplitOhm * alongTravel (logR1UpperBase, (d - travelSplit) / travelSplit);
-    s.attackResistance = attackStartOhm * alongTravel (logAttackBase, std::min (d, travelSplit) / travelSplit);
-    s.releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, std::max (d - travelSplit, 0.0) / travelSplit);
+    s.r1 = r1For (d);
+    s.attackResistance = attackStartOhm * alongTravel (logAttackBase, lowerFraction (d));
+    s.releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d));
 
     // The circuit gain follows the threshold, plus a trim.
     s.circuitGainDb = thresholdDbFor (sideChainGainFor (s.r1)) + gainTrimDb (d);
@@ -195,18 +210,17 @@ void CompressorEngine::followKnob (double knobValue)
     // table value (so the output gain ends up exactly as it would).
     const auto d = knobTravel * clampKnob (knobValue);
 
-    const auto r1 = d <= travelSplit ? r1StartOhm * alongTravel (logR1LowerBase, d / travelSplit)
-                                     : r1SplitOhm * alongTravel (logR1UpperBase, (d - travelSplit) / travelSplit);
+    const auto r1 = r1For (d);
 
     if (d < travelSplit)
     {
-        attackConductance = 1.0 / (attackStartOhm * alongTravel (logAttackBase, d / travelSplit));
+        attackConductance = 1.0 / (attackStartOhm * alongTravel (logAttackBase, lowerFraction (d)));
         releaseResistance = releaseRestOhm;
     }
     else
     {
         attackConductance = 1.0 / attackEndOhm;
-        releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, (d - travelSplit) / travelSplit);
+        releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d));
     }
 
     sideChainGain = sideChainGainFor (r1);

@@ -89,29 +89,40 @@ namespace
     }
 }
 
-double loudnessTableLookup (double knob, double levelDb)
+static_assert (LoudnessColumn::rows == loudnessRows);
+
+LoudnessColumn LoudnessColumn::at (double knob) noexcept
 {
     const auto u = clampKnob (knob) / loudnessKnobStep;
     const auto column = std::min ((int) u, loudnessColumns - 2);
     const auto fk = u - column;
 
+    LoudnessColumn c;
+
+    for (int r = 0; r < rows; ++r)
+        c.rowDb[r] = (1.0 - fk) * loudnessTable[r][column] + fk * loudnessTable[r][column + 1];
+
+    return c;
+}
+
+double LoudnessColumn::atLevel (double levelDb) const noexcept
+{
     // A level that is not a number reads the quietest row.
-    const auto level = levelDb > partLevelAxis[0] ? std::min (levelDb, partLevelAxis[loudnessRows - 1])
+    const auto level = levelDb > partLevelAxis[0] ? std::min (levelDb, partLevelAxis[rows - 1])
                                                   : partLevelAxis[0];
     int row = 0;
 
-    for (int r = 1; r < loudnessRows - 1; ++r)
+    for (int r = 1; r < rows - 1; ++r)
         if (partLevelAxis[r] < level)
             row = r;
 
     const auto fl = (level - partLevelAxis[row]) / (partLevelAxis[row + 1] - partLevelAxis[row]);
+    return rowDb[row] * (1.0 - fl) + rowDb[row + 1] * fl;
+}
 
-    const auto alongKnob = [&] (int r)
-    {
-        return (1.0 - fk) * loudnessTable[r][column] + fk * loudnessTable[r][column + 1];
-    };
-
-    return alongKnob (row) * (1.0 - fl) + alongKnob (row + 1) * fl;
+double loudnessTableLookup (double knob, double levelDb)
+{
+    return LoudnessColumn::at (knob).atLevel (levelDb);
 }
 
 void CompressorEngine::prepareLoudness()
@@ -161,7 +172,7 @@ void CompressorEngine::calibrate (const float* const* in, int numInputChannels, 
     if (! std::isfinite (peak))
         peak = 0.0;
 
-    fastInputPower = flushed (fastInputPower + (powerSum / numInputChannels - fastInputPower) * fastPowerCoeff);
+    fastInputPower = flushed (fastInputPower + (powerSum * perChannel (numInputChannels) - fastInputPower) * fastPowerCoeff);
     const auto gateOpen = fastInputPower > gateLevel;
 
     // The averages start short so that a new session settles quickly, and
@@ -237,7 +248,15 @@ void CompressorEngine::updateOutputGain()
 
     // Only the calibrator's correction is limited; the table and the drive
     // always apply in full.
-    const auto gainDb = loudnessTableLookup (knob, smoothedLevelDb) - driveDb
+    // The knob rests far more often than the part level, so the table's
+    // column is kept for the last knob value.
+    if (! (knob == makeupColumnKnob))
+    {
+        makeupColumnKnob = knob;
+        makeupColumn = LoudnessColumn::at (knob);
+    }
+
+    const auto gainDb = makeupColumn.atLevel (smoothedLevelDb) - driveDb
                         + std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
 
     if (differs (gainDb, outputGainDb))

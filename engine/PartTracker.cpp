@@ -47,7 +47,7 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
     }
 
     ++windowCount;
-    windowSum += sumOfSquares / numInputChannels;
+    windowSum += sumOfSquares * perChannel (numInputChannels);
 
     if (windowCount >= windowLength)
     {

@@ -275,7 +275,9 @@ TEST (Loudness, OutputHoldsTheInputLoudnessAtEveryKnobSetting)
             // part sits higher: their quiet hi-hat windows fall below the
             // relative gate.)
             if (signal.name == std::string ("sine"))
+            {
                 EXPECT_NEAR (engine->partLevelDb, -20.0, 0.02);
+            }
         }
     }
 }
