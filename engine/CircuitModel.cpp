@@ -232,12 +232,9 @@ double CompressorEngine::shapeOutput (double x, double f) const noexcept
 namespace
 {
     // The four sub-steps of one input sample, linked across the channels.
-    inline Element fourSubSteps (const CompressorEngine::SubStepValues& values, CompressorEngine::SideChainState& state,
+    inline Element fourSubSteps (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                                  double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
     {
-        // A local copy for the four sub-steps: nothing written to the
-        // sub-samples can then alias it, and what they use stays in registers.
-        const auto d = values;
         Element element { d.gainElementRest, 1.0 + d.gainElementRest };
 
         for (int k = 0; k < 4; ++k)
@@ -288,7 +285,11 @@ bool CompressorEngine::fusedSubStepsAvailable() noexcept
 double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int numActiveChannels) noexcept
 {
     refreshSubStep();
+    return runSubSteps (subSamples, numActiveChannels);
+}
 
+double CompressorEngine::runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept
+{
     SideChainState state { sideChainV1, sideChainV2, peakStage };
     double level[2] { feedbackLevel[0], feedbackLevel[1] };
 

@@ -16,7 +16,9 @@ namespace
     }
 }
 
-void CompressorEngine::upsample (ChannelState& state, double x, double (&subSamples)[4]) noexcept
+namespace
+{
+[[gnu::always_inline]] inline void upsampleChannel (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
 {
     double a[2];
     state.upStage1.interpolate (x, a);
@@ -33,11 +35,22 @@ void CompressorEngine::upsample (ChannelState& state, double x, double (&subSamp
     subSamples[3] = late[1];
 }
 
-double CompressorEngine::downsample (ChannelState& state, const double (&subSamples)[4]) noexcept
+[[gnu::always_inline]] inline double downsampleChannel (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
 {
     const auto m0 = state.downStage2[0].decimate (subSamples[0], subSamples[1]);
     const auto m1 = state.downStage2[1].decimate (subSamples[2], subSamples[3]);
     return state.downStage1.decimate (m0, m1);
+}
+}
+
+void CompressorEngine::upsample (ChannelState& state, double x, double (&subSamples)[4]) noexcept
+{
+    upsampleChannel (state, x, subSamples);
+}
+
+double CompressorEngine::downsample (ChannelState& state, const double (&subSamples)[4]) noexcept
+{
+    return downsampleChannel (state, subSamples);
 }
 
 void CompressorEngine::process (float* const* io, int numIoChannels, int numSamples)
@@ -49,6 +62,7 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 
     double largestF = gainElementRest;
     double sub[2][4] {};
+    refreshSubStep();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -65,6 +79,7 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
             changed = true;
             shiftSidechainForKnob (oldKnob, knob);
             followKnob (knob);
+            refreshSubStep();
         }
 
         updateCorrections (changed);
@@ -73,7 +88,7 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 
         for (int c = 0; c < n; ++c)
         {
-            upsample (channels[c], finiteOrZero (io[c][i]) * inputGain, sub[c]);
+            upsampleChannel (channels[c], finiteOrZero (io[c][i]) * inputGain, sub[c]);
 
             for (auto s : sub[c])
                 peak = std::max (peak, std::abs (s));
@@ -81,13 +96,13 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 
         calibrate (io, n, i, peak / inputGain);
 
-        const auto f = compressSubSamples (sub, n);
+        const auto f = runSubSteps (sub, n);
         largestF = std::max (largestF, f);
 
         for (int c = 0; c < n; ++c)
         {
             auto& state = channels[c];
-            const auto y = downsample (state, sub[c]);
+            const auto y = downsampleChannel (state, sub[c]);
 
             const auto d = dcBlockerCoeff * state.dcOutput + (y - state.dcInput);
             state.dcInput = y;
