@@ -34,12 +34,50 @@ namespace
                       std::min (seconds, vesk::maxPartSeconds) };
     }
 
+    /** Whether the bytes are well-formed UTF-8 in the strict sense: whole
+        characters, no overlong forms, no surrogates, nothing above U+10FFFF.
+        (The framework's own check lets overlong forms through.) */
+    bool isStrictUtf8 (std::string_view bytes)
+    {
+        size_t i = 0;
+
+        while (i < bytes.size())
+        {
+            const auto lead = (unsigned char) bytes[i];
+            int following = 0;
+            unsigned char low = 0x80, high = 0xbf;   // range of the first continuation byte
+
+            if (lead < 0x80)            following = 0;
+            else if (lead < 0xc2)       return false;   // continuation byte or overlong lead
+            else if (lead < 0xe0)       following = 1;
+            else if (lead < 0xf0)       { following = 2; low = lead == 0xe0 ? 0xa0 : 0x80; high = lead == 0xed ? 0x9f : 0xbf; }
+            else if (lead < 0xf5)       { following = 3; low = lead == 0xf0 ? 0x90 : 0x80; high = lead == 0xf4 ? 0x8f : 0xbf; }
+            else                        return false;
+
+            if (bytes.size() - i <= (size_t) following)
+                return false;
+
+            for (int k = 1; k <= following; ++k)
+            {
+                const auto next = (unsigned char) bytes[i + (size_t) k];
+
+                if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                    return false;
+            }
+
+            i += (size_t) following + 1;
+        }
+
+        return true;
+    }
+
     /** Whether the XML text of a block in the framework's binary container
         is safe to hand to the framework's parser, which reads past the end
-        of a text that stops inside a UTF-8 character, and never returns from
-        a processing instruction ("<?...?>") followed by text inside an
-        element. A state we wrote has neither: whole UTF-8, and "<?" only in
-        the declaration at its start. */
+        of a text that stops inside a UTF-8 character, reads overlong forms
+        as other text than it writes back, and never returns from a
+        processing instruction ("<?...?>") followed by text inside an
+        element. A state we wrote has none of these: strict UTF-8, and "<?"
+        only in the declaration at its start. */
     bool holdsReadableText (const void* data, int sizeInBytes)
     {
         if (sizeInBytes <= 8)
@@ -53,10 +91,11 @@ namespace
 
         const auto* text = static_cast<const char*> (data) + 8;
 
-        if (! juce::CharPointer_UTF8::isValidString (text, length))
+        std::string_view view (text, (size_t) length);
+
+        if (! isStrictUtf8 (view))
             return false;
 
-        std::string_view view (text, (size_t) length);
         view = view.substr (0, std::min (view.size(), view.find ('\0')));
 
         if (const auto start = view.find_first_not_of (" \t\r\n"); start != std::string_view::npos

@@ -19,6 +19,17 @@ namespace
         return block;
     }
 
+    /** The framework's state block around any text, as bytes: "VC2!", the
+        text's length, the text. */
+    juce::MemoryBlock rawStateBlock (const std::string& text)
+    {
+        juce::MemoryBlock block ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+        block.append (&length, 4);
+        block.append (text.data(), text.size());
+        return block;
+    }
+
     juce::MemoryBlock partState (double levelDb, double seconds, float knob = 35.0f)
     {
         return stateBlock ("<STATE partLevelDb=\"" + juce::String (levelDb, 6) + "\" partSeconds=\""
@@ -235,24 +246,24 @@ TEST (SavedState, CorruptBlocksRestoreNothing)
 
     // Good XML whose text then stops inside a character (the framework's
     // parser would read past the block's end).
-    const std::string cutText = "<STATE><PARAM id=\"vesk\" value=\"10\"/></STATE>\xe2\x82";
-    juce::MemoryBlock cutInsideACharacter ("VC2!", 4);
-    const auto cutLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) cutText.size());
-    cutInsideACharacter.append (&cutLength, 4);
-    cutInsideACharacter.append (cutText.data(), cutText.size());
+    const auto cutInsideACharacter = rawStateBlock ("<STATE><PARAM id=\"vesk\" value=\"10\"/></STATE>\xe2\x82");
 
     // A processing instruction followed by text inside an element (the
     // framework's parser never returns from it).
-    auto instructionInside = before;
-    const std::string instructionText = "<STATE><PARAM id=\"vesk\" value=\"10\"/><?x ?>a</STATE>";
-    instructionInside.setSize (8);
-    const auto instructionLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) instructionText.size() + 1);
-    instructionInside.copyFrom (&instructionLength, 4, 4);
-    instructionInside.append (instructionText.c_str(), instructionText.size() + 1);
+    const auto instructionInside = rawStateBlock (std::string ("<STATE><PARAM id=\"vesk\" value=\"10\"/><?x ?>a</STATE>\0", 52));
+
+    // Text that is not strict UTF-8: an overlong form (which the framework's
+    // parser reads as other text than it writes back), a surrogate, a stray
+    // continuation byte, a code point above U+10FFFF.
+    const auto inValue = [] (const char* bytes)
+    {
+        return rawStateBlock (std::string ("<STATE><PARAM id=\"vesk\" value=\"10\"/><PAR") + bytes + "i d=\"x\"/></STATE>");
+    };
 
     const juce::MemoryBlock corrupt[] { {}, truncated, wrongMagic, hugeLength, zeroLength, garbledXml,
                                         juce::MemoryBlock ("VC2!\x10\0\0\0not xml at all!!", 24), cutInsideACharacter,
-                                        instructionInside };
+                                        instructionInside, inValue ("\xc1\xb2"), inValue ("\xed\xa0\x80"),
+                                        inValue ("\x80"), inValue ("\xf4\x90\x80\x80") };
 
     for (const auto& block : corrupt)
     {
@@ -261,6 +272,13 @@ TEST (SavedState, CorruptBlocksRestoreNothing)
         runSilentBlock (fixture);
         EXPECT_EQ (fixture.saveState(), before);
     }
+}
+
+TEST (SavedState, TextBeyondAsciiLoadsWhenItIsWellFormed)
+{
+    PreparedProcessor fixture;
+    fixture.loadState (rawStateBlock ("<STATE note=\"caf\xc3\xa9 \xe2\x99\xaa \xf0\x9d\x84\x9e\"><PARAM id=\"vesk\" value=\"60\"/></STATE>"));
+    EXPECT_EQ (knobOf (fixture), 60.0f);
 }
 
 TEST (SavedState, LatestOfTwoLoadsWins)
