@@ -3,6 +3,7 @@
 // peak stage, the gain element and the output shaper.
 #include "engine/CompressorEngine.h"
 #include "engine/FastMath.h"
+#include "engine/GainLaw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,6 @@ namespace
     constexpr double couplingConductance = 1.0 / 6800.0;
     constexpr double c1Farad = 2.2e-6;
     constexpr double c2Farad = 4.7e-5;
-    constexpr double gainLawVolts = 0.958;
-    constexpr double gainLawExponent = 1.062;
-    const double logGainLawVolts = std::log (gainLawVolts);
     constexpr double peakAttackSeconds = 0.00025;
     constexpr double peakReleaseSeconds = 0.25;
 
@@ -186,7 +184,7 @@ namespace
         // A NaN control voltage fails the test too and leaves the element at rest.
         if (control > 0.0)
         {
-            const auto law = fastmath::fastExp (gainLawExponent * (fastmath::fastLog (control) - logGainLawVolts));
+            const auto law = gainLawPower (control);
             return { rest + rest * law, (1.0 + rest) + rest * law };
         }
 

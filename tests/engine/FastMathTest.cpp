@@ -1,5 +1,6 @@
 #include "engine/Decibels.h"
 #include "engine/FastMath.h"
+#include "engine/GainLaw.h"
 
 #include <gtest/gtest.h>
 
@@ -161,4 +162,37 @@ TEST (DecibelConversion, AgreesWithTheLibrary)
 
     EXPECT_EQ (dbToGain (0.0), 1.0);
     EXPECT_EQ (gainToDb (1.0), 0.0);
+}
+
+TEST (GainLawPower, StaysWithinFourUnitsInTheLastPlaceOfTheExactPower)
+{
+    // The side chain's own range, every binade the tables hold, and beyond
+    // them on both sides (the logarithm-and-exponential way).
+    struct Case { const char* name; double fromLog, toLog; int steps; double ulps; };
+    const Case cases[] {
+        { "the side chain's volts", std::log (1e-30), std::log (48.0), 400000, 4.0 },
+        { "the tables' binades", -128.0 * M_LN2, 128.0 * M_LN2, 400000, 4.0 },
+        { "below the tables", std::log (1e-300), -128.0 * M_LN2, 20000, 1000.0 },
+        { "above the tables", 128.0 * M_LN2, std::log (1e300), 20000, 1000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        double worst = 0.0;
+        sweep (c.fromLog, c.toLog, c.steps, [&] (double l)
+        {
+            const auto v = std::exp (l);
+            // The law's constants as the engine holds them, in doubles.
+            const auto exact = (double) std::pow ((long double) v / (long double) 0.958, (long double) 1.062);
+            worst = std::max (worst, ulpsFrom (gainLawPower (v), exact));
+        });
+        EXPECT_LE (worst, c.ulps);
+    }
+
+    // The law's own fixed point, and special values.
+    EXPECT_LE (ulpsFrom (gainLawPower (0.958), 1.0), 4.0);
+    EXPECT_EQ (gainLawPower (std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE (std::isnan (gainLawPower (std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_GE (gainLawPower (std::numeric_limits<double>::denorm_min()), 0.0);
 }
