@@ -39,41 +39,44 @@ namespace
                       area.getY() + (area.getHeight() - side) / 2.0f, side, side };
         return side > 0.0f && item->drawRotated (g, drawnArea, pixelScale, angle);
     }
+}
 
-    void drawVectorKnob (juce::Graphics& g, juce::Point<float> centre, float radius, float position,
-                         float startAngle, float endAngle, float angle, bool enabled)
+void drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> area, float position, float startAngle,
+                     float endAngle, bool enabled, KnobArcs arcs)
+{
+    const auto centre = area.getCentre();
+    const auto radius = juce::jmin (area.getWidth(), area.getHeight()) / 2.0f;
+    const auto angle = startAngle + position * (endAngle - startAngle);
+    const auto strokeWidth = juce::jmax (0.14f * radius, 3.0f);
+    const auto arcRadius = radius - strokeWidth / 2.0f;
+    const juce::PathStrokeType stroke (strokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    juce::Path track;
+    track.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, startAngle, endAngle, true);
+    g.setColour (enabled ? arcs.track : Palette::line);
+    g.strokePath (track, stroke);
+
+    if (position > 0.0f)
     {
-        const auto strokeWidth = juce::jmax (0.14f * radius, 3.0f);
-        const auto arcRadius = radius - strokeWidth / 2.0f;
-        const juce::PathStrokeType stroke (strokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-
-        juce::Path track;
-        track.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, startAngle, endAngle, true);
-        g.setColour (enabled ? Palette::accentDark : Palette::line);
-        g.strokePath (track, stroke);
-
-        if (position > 0.0f)
-        {
-            juce::Path value;
-            value.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, startAngle, angle, true);
-            g.setColour (enabled ? Palette::accent : Palette::dim);
-            g.strokePath (value, stroke);
-        }
-
-        const auto bodyRadius = arcRadius - 1.4f * strokeWidth;
-        const auto body = juce::Rectangle<float> (2.0f * bodyRadius, 2.0f * bodyRadius).withCentre (centre);
-        g.setColour (Palette::panel);
-        g.fillEllipse (body);
-        g.setColour (Palette::line);
-        g.drawEllipse (body, 1.5f);
-
-        const auto pointerWidth = juce::jmax (0.12f * bodyRadius, 3.0f);
-        juce::Path pointer;
-        pointer.addRoundedRectangle (-pointerWidth / 2.0f, 4.0f - bodyRadius, pointerWidth, 0.45f * bodyRadius,
-                                     pointerWidth / 2.0f);
-        g.setColour (Palette::cream);
-        g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centre));
+        juce::Path value;
+        value.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, startAngle, angle, true);
+        g.setColour (enabled ? arcs.value : Palette::dim);
+        g.strokePath (value, stroke);
     }
+
+    const auto bodyRadius = arcRadius - 1.4f * strokeWidth;
+    const auto body = juce::Rectangle<float> (2.0f * bodyRadius, 2.0f * bodyRadius).withCentre (centre);
+    g.setColour (Palette::panel);
+    g.fillEllipse (body);
+    g.setColour (Palette::line);
+    g.drawEllipse (body, 1.5f);
+
+    const auto pointerWidth = juce::jmax (0.12f * bodyRadius, 3.0f);
+    juce::Path pointer;
+    pointer.addRoundedRectangle (-pointerWidth / 2.0f, 4.0f - bodyRadius, pointerWidth, 0.45f * bodyRadius,
+                                 pointerWidth / 2.0f);
+    g.setColour (Palette::cream);
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centre));
 }
 
 LookAndFeel::LookAndFeel()
@@ -185,7 +188,6 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 {
     const juce::Rectangle<float> area ((float) x + 6.0f, (float) y + 6.0f,
                                        (float) juce::jmax (0, width - 12), (float) juce::jmax (0, height - 12));
-    const auto centre = area.getCentre();
     const auto radius = juce::jmin (area.getWidth(), area.getHeight()) / 2.0f;
     const auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
 
@@ -205,8 +207,8 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
         }
     }
 
-    drawVectorKnob (g, centre, radius, sliderPosProportional, rotaryStartAngle, rotaryEndAngle, angle,
-                    slider.isEnabled());
+    drawVectorKnob (g, area, sliderPosProportional, rotaryStartAngle, rotaryEndAngle, slider.isEnabled(),
+                    { Palette::accentDark, Palette::accent });
 }
 
 juce::Label* LookAndFeel::createSliderTextBox (juce::Slider& slider)

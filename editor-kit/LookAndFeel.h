@@ -35,4 +35,17 @@ public:
     Skin* skin = nullptr;
 };
 
+/** The colours of a vector knob's two arcs while it is enabled: the track
+    over the whole travel and the value from the start to the pointer. */
+struct KnobArcs
+{
+    juce::Colour track, value;
+};
+
+/** A knob drawn as flat shapes: the track arc, the value arc over it, a round
+    body with its outline and a cream pointer, in the largest circle of area.
+    A disabled knob draws both arcs in the palette's greys. */
+void drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> area, float position, float startAngle,
+                     float endAngle, bool enabled, KnobArcs arcs);
+
 } // namespace bk

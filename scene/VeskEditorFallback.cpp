@@ -93,40 +93,8 @@ void VeskEditor::SlateLook::drawRotarySlider (juce::Graphics& g, int x, int y, i
                                               float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
                                               juce::Slider& slider)
 {
-    const auto inner = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (6.0f);
-    const auto centre = inner.getCentre();
-    const auto radius = juce::jmin (inner.getWidth(), inner.getHeight()) / 2.0f;
-
-    const auto stroke = juce::jmax (0.14f * radius, 3.0f);
-    const auto arcRadius = radius - stroke / 2.0f;
-    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
-    const auto enabled = slider.isEnabled();
-    const juce::PathStrokeType arcStroke (stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-
-    juce::Path track;
-    track.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, rotaryStartAngle, rotaryEndAngle, true);
-    g.setColour (enabled ? slate : bk::Palette::line);
-    g.strokePath (track, arcStroke);
-
-    if (sliderPos > 0.0f)
-    {
-        juce::Path value;
-        value.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, rotaryStartAngle, angle, true);
-        g.setColour (enabled ? slateLight : bk::Palette::dim);
-        g.strokePath (value, arcStroke);
-    }
-
-    const auto body = arcRadius - 1.4f * stroke;
-    g.setColour (bk::Palette::panel);
-    g.fillEllipse (centre.x - body, centre.y - body, 2.0f * body, 2.0f * body);
-    g.setColour (bk::Palette::line);
-    g.drawEllipse (centre.x - body, centre.y - body, 2.0f * body, 2.0f * body, 1.5f);
-
-    const auto pointerWidth = juce::jmax (0.12f * body, 3.0f);
-    juce::Path pointer;
-    pointer.addRoundedRectangle (-pointerWidth / 2.0f, 4.0f - body, pointerWidth, 0.45f * body, pointerWidth / 2.0f);
-    g.setColour (bk::Palette::cream);
-    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centre));
+    bk::drawVectorKnob (g, juce::Rectangle<int> (x, y, width, height).toFloat().reduced (6.0f), sliderPos,
+                        rotaryStartAngle, rotaryEndAngle, slider.isEnabled(), { slate, slateLight });
 }
 
 //==============================================================================
