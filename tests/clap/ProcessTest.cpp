@@ -2,6 +2,7 @@
 // throw at process().
 
 #include "ClapTestHost.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -362,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P (
             e.paramValue (0, knob, -1.0e9);
             e.paramValue (1, knob, 1.0e9);
         } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ByCaseName {});
 
 TEST (ClapBadProcess, NullEventListIsNoEvents)
 {

@@ -159,6 +159,7 @@ TEST_F (StateFixture, GarbageIsRefusedOrIgnoredWithoutHarm)
     // A proper header in front of junk reaches the processor, which keeps
     // its state when the block makes no sense.
     auto junk = save (source);
+    ASSERT_GT (junk.size(), 8u);
     std::fill (junk.begin() + 8, junk.end(), (uint8_t) 0xA5);
     load (target, junk);
     EXPECT_NEAR (target.knob(), 20.0, 1.0e-4);

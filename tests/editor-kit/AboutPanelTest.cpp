@@ -3,6 +3,7 @@
 #include "editor-kit/AboutPanel.h"
 #include "editor-kit/ArtStore.h"
 #include "editor-kit/Palette.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P (Sizes, AboutColumn, ::testing::Values (
     ColumnCase { "NarrowPanelNarrowsTheColumn", 300, 200, 12, 17, 276 },
     ColumnCase { "ShortPanelTruncatesTowardZero", 324, 101, 12, -32, 300 },
     ColumnCase { "TinyPanelGivesAnEmptyColumn", 20, 166, 12, 0, 0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ByCaseName {});
 
 TEST (AboutPanel, PaintsInkUnderAnAccentStrip)
 {
@@ -99,7 +100,9 @@ TEST (AboutPanel, PaintsInkUnderAnAccentStrip)
         EXPECT_EQ (image.getPixelAt (555, strip - 1), bk::Palette::accentDark) << height;
 
         if (height > strip)
+        {
             EXPECT_EQ (image.getPixelAt (5, strip), bk::Palette::ink) << height;
+        }
     }
 }
 
@@ -161,8 +164,12 @@ TEST_F (AboutTest, SecondClickReusesTheOnePanelInFrontOfEverything)
     EXPECT_EQ (first->getBounds(), editor->getLocalBounds());
     // Only the window's resize corner, kept on top by the framework, stays above it.
     for (auto* child : editor->getChildren())
+    {
         if (child != first && ! child->isAlwaysOnTop())
+        {
             EXPECT_LT (editor->getIndexOfChildComponent (child), editor->getIndexOfChildComponent (first));
+        }
+    }
 
     // Opaque and in front, it hides the editor's own painting.
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());

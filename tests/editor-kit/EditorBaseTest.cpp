@@ -1,6 +1,7 @@
 #include "EditorFixtures.h"
 
 #include "editor-kit/Palette.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P (Sizes, ArtFit, ::testing::Values (
     FitCase { "HalfPixelTieRoundsDownToEven", 100, 5, 2, 4, { 49, 0, 2, 5 }, 1.0f },
     FitCase { "HalfPixelTieRoundsUpToEven", 100, 7, 2, 4, { 48, 0, 4, 7 }, 2.0f },
     FitCase { "NoDesignWidthFillsTheEditor", 300, 200, 0, 420, { 0, 0, 300, 200 }, 1.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ByCaseName {});
 
 //==============================================================================
 TEST_F (EditorBaseTest, NothingIsLaidOutUntilTheWindowSizeIsSetUp)
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P (Art, LayoutBounds, ::testing::Values (
     BoundsCase { "LogoEntryWithPanelInCentredArt", { true, true, contentAndLogo },
                  1120, 420, { 290, 20, 100, 50 }, true, { 780, 10, 40, 40 } },
     BoundsCase { "PanelWithoutLogoEntryGoesTopRight", { true, true }, 560, 420, { 12, 30, 536, 378 }, true, { 524, 3, 24, 24 } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ByCaseName {});
 
 //==============================================================================
 // Paint checks read pixels of snapshots; colours are compared exactly where

@@ -4,6 +4,7 @@
 #include "editor-kit/ArtStore.h"
 #include "editor-kit/LookAndFeel.h"
 #include "editor-kit/Palette.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P (Positions, KnobStrip, ::testing::Values (
     StripFrameCase { "Middle", 0.5f, 1 },
     StripFrameCase { "ThreeQuartersTiesUpToFrame2", 0.75f, 2 },
     StripFrameCase { "End", 1.0f, 2 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ByCaseName {});
 
 struct FramesEntryCase
 {
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P (Manifests, KnobFramesEntry, ::testing::Values (
     FramesEntryCase { "NotANumber", R"({"frames": {"knob": "many"}})", false },
     FramesEntryCase { "ThreeFrames", R"({"frames": {"knob": 3}})", true },
     FramesEntryCase { "ThreeFramesAsText", R"({"frames": {"knob": "3"}})", true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ByCaseName {});
 
 TEST_F (LookTest, KnobArtPropertyPicksTheItemAndAMissingItemGivesTheVectorKnob)
 {
@@ -272,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P (States, VectorKnob, ::testing::Values (
     VectorKnobCase { "PastTheTop", true, 0.6f, bk::Palette::accent, bk::Palette::accent },
     VectorKnobCase { "DisabledAtZero", false, 0.0f, bk::Palette::line, bk::Palette::line },
     VectorKnobCase { "DisabledPastTheTop", false, 0.6f, bk::Palette::dim, bk::Palette::dim }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ByCaseName {});
 
 TEST (VectorKnobPointer, TurnsWithTheValue)
 {
@@ -355,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P (Strips, ButtonStrip, ::testing::Values (
     ButtonFrameCase { "ThreeFramesHoverWhileDown", 3, false, true, true, 1 },
     ButtonFrameCase { "ThreeFramesUp", 3, false, false, false, 0 },
     ButtonFrameCase { "OneFrameEvenWhenOn", 1, true, false, false, 0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ByCaseName {});
 
 //==============================================================================
 juce::Image drawToggle (bk::LookAndFeel& look, juce::ToggleButton& toggle, bool highlighted = false)
