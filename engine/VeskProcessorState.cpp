@@ -147,8 +147,7 @@ namespace
         came and gives it back on the next save unless the parameter then
         moves, so a text the parameter could not hold as written ("2e3;",
         "250") would otherwise be saved again in place of the value the effect
-        runs with. A text that is not a finite number is left to the
-        framework. */
+        runs with. */
     void writeHeldValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& store)
     {
         static const juce::Identifier id { "id" }, value { "value" };
@@ -160,11 +159,16 @@ namespace
             if (parameter == nullptr || ! branch.hasProperty (value))
                 continue;
 
-            // The store's own reading of the text.
+            // The store's own reading of the text; one that is not a number
+            // leaves the parameter where it is (the framework would set it to
+            // NaN, and then fail to write it out again).
             const auto loaded = (float) branch.getProperty (value);
+            auto held = parameter->convertFrom0to1 (parameter->convertTo0to1 (loaded));
 
-            if (std::isfinite (loaded))
-                branch.setProperty (value, (double) parameter->convertFrom0to1 (parameter->convertTo0to1 (loaded)), nullptr);
+            if (std::isnan (held))
+                held = parameter->convertFrom0to1 (parameter->getValue());
+
+            branch.setProperty (value, (double) held, nullptr);
         }
     }
 }

@@ -186,6 +186,9 @@ TEST (SavedState, AValueTheParameterCannotHoldAsWrittenIsSavedAsTheValueItHolds)
         { "-5", 0.0f, "0.0" },
         { "35.04", 35.0f, "35.0" },
         { "80 dB", 80.0f, "80.0" },
+        { "inf", 100.0f, "100.0" },
+        { "-inf", 0.0f, "0.0" },
+        { "nan", 80.0f, "80.0" },   // not a number: the knob stays where it is
     };
 
     for (const auto& c : cases)
