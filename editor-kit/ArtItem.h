@@ -7,6 +7,13 @@
 namespace bk
 {
 
+// Whether an area has room to draw in: a width and a height above 0 (neither
+// is NaN).
+inline bool hasArea (const juce::Rectangle<float>& area) noexcept
+{
+    return area.getWidth() > 0.0f && area.getHeight() > 0.0f;
+}
+
 // One named picture held at up to three pixel densities (1x, 2x, 3x). The
 // resource bytes are borrowed from the binary; each density is decoded the
 // first time it is drawn and kept for the item's life. Items belong to their

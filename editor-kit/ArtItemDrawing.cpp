@@ -3,14 +3,6 @@
 namespace bk
 {
 
-namespace
-{
-    bool hasArea (const juce::Rectangle<float>& area)
-    {
-        return area.getWidth() > 0.0f && area.getHeight() > 0.0f;
-    }
-}
-
 bool ArtItem::draw (juce::Graphics& g, const juce::Rectangle<float>& area, float pixelScale,
                     juce::RectanglePlacement placement)
 {

@@ -148,7 +148,7 @@ void EditorBase::paint (juce::Graphics& g)
         const auto pixelScale = skin.pixelScale (g);
         drawBackdrop (g);
 
-        if (art.getWidth() > 0.0f && art.getHeight() > 0.0f)
+        if (hasArea (art))
         {
             if (const auto& image = skin.panel->getImage (pixelScale); image.isValid())
                 g.drawImage (image, art, juce::RectanglePlacement::stretchToFit, false);

@@ -33,7 +33,7 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButto
                  juce::jmax (0.0f, area.getWidth() - 2.0f * inset), juce::jmax (0.0f, area.getHeight() - 2.0f * inset) };
     }
 
-    if (area.getWidth() > 0.0f && area.getHeight() > 0.0f)
+    if (hasArea (area))
         if (const auto& image = logo->getImage (skin->pixelScale (g)); image.isValid())
             g.drawImage (image, area, juce::RectanglePlacement::stretchToFit, false);
 

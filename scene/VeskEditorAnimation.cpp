@@ -17,12 +17,6 @@ namespace
         return juce::jlimit (0.0f, 1.0f, value);
     }
 
-    juce::Rectangle<float> grown (juce::Rectangle<float> r, float by)
-    {
-        return { r.getX() - by, r.getY() - by,
-                 std::max (0.0f, r.getWidth() + 2.0f * by), std::max (0.0f, r.getHeight() + 2.0f * by) };
-    }
-
     // Multiplies by the decay of one step and snaps to rest below the floor.
     float decayed (float value, float dt, float tauSeconds, float floor)
     {
@@ -74,7 +68,7 @@ float VeskEditor::approach (float current, float target, float dt, float tau)
 
 void VeskEditor::addDirty (juce::Rectangle<float> designArea)
 {
-    if (! (designArea.getWidth() > 0.0f && designArea.getHeight() > 0.0f) || ! designArea.isFinite())
+    if (! bk::hasArea (designArea) || ! designArea.isFinite())
         return;
 
     const auto artBounds = getArtBounds();
@@ -181,7 +175,7 @@ void VeskEditor::animate (const SceneFrame& frame)
             const auto dialRect = designRect ("dial");
             const auto before = dialRect.transformedBy (dialTransform (dialAngle));
             dialAngle = angle;
-            addDirty (grown (before.getUnion (dialRect.transformedBy (dialTransform (dialAngle))), 2.0f));
+            addDirty (before.getUnion (dialRect.transformedBy (dialTransform (dialAngle))).expanded (2.0f));
         }
     }
 
@@ -268,7 +262,7 @@ void VeskEditor::animate (const SceneFrame& frame)
             area = ripples.transformedBy (rippleTransform (ripplePhase)).getUnion (area);
 
         ripplePhase = ripplePhaseLive;
-        addDirty (grown (area, 2.0f));
+        addDirty (area.expanded (2.0f));
     }
 
     // Tom bump and flash.
@@ -368,7 +362,7 @@ void VeskEditor::animate (const SceneFrame& frame)
             const auto before = micBounds (micSpring);
             micSpring = micSpringLive;
             micShake = micShakeLive;
-            addDirty (grown (before.getUnion (micBounds (micSpring)), 3.0f));
+            addDirty (before.getUnion (micBounds (micSpring)).expanded (3.0f));
         }
     }
 
@@ -393,7 +387,7 @@ void VeskEditor::animate (const SceneFrame& frame)
             if (sweatPhase < 1.0f)
                 area = sweat.transformedBy (sweatTransform (sweatPhase)).getUnion (area);
 
-            area = grown (area, 2.0f);
+            area = area.expanded (2.0f);
 
             if (push > 0.0f)
                 area = area.translated (0.0f, pushDropPixels * push);
@@ -445,7 +439,7 @@ void VeskEditor::animate (const SceneFrame& frame)
     if (std::abs (lampGlowLive - lampGlow) > 0.01f || landedOn (lampGlowLive, lampGlow, 0.0f))
     {
         lampGlow = lampGlowLive;
-        addDirty (grown (designRect ("lampLit"), 1.0f));
+        addDirty (designRect ("lampLit").expanded (1.0f));
     }
 
     // Hose: air rushes through while the gain reduction lets go fast.
@@ -461,7 +455,7 @@ void VeskEditor::animate (const SceneFrame& frame)
         if ((std::abs (hoseLive - hose) > 0.03f && alternateTick) || landedOn (hoseLive, hose, 0.0f))
         {
             hose = hoseLive;
-            addDirty (grown (designRect ("hose").getUnion (designRect ("puff")), 1.0f));
+            addDirty (designRect ("hose").getUnion (designRect ("puff")).expanded (1.0f));
         }
     }
 
@@ -481,6 +475,6 @@ void VeskEditor::animate (const SceneFrame& frame)
         if (push > 0.0f)
             figure = figure.getUnion (figure.translated (0.0f, pushDropPixels * push));
 
-        addDirty (grown (figure, 2.0f));
+        addDirty (figure.expanded (2.0f));
     }
 }

@@ -100,7 +100,7 @@ void VeskEditor::SlateLook::drawRotarySlider (juce::Graphics& g, int x, int y, i
 //==============================================================================
 void VeskEditor::drawWalls (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    if (! (area.getWidth() > 0.0f && area.getHeight() > 0.0f))
+    if (! bk::hasArea (area))
         return;
 
     const auto u = area.getHeight() / wallDesignHeight;

@@ -10,11 +10,6 @@
 namespace
 {
 
-    bool hasArea (const juce::Rectangle<float>& r)
-    {
-        return r.getWidth() > 0.0f && r.getHeight() > 0.0f;
-    }
-
     juce::String headImageName (int levelIndex)
     {
         return "head" + juce::String (VeskEditor::stops[levelIndex]);
@@ -63,7 +58,7 @@ void VeskEditor::drawArt (juce::Graphics& g, const juce::String& name, juce::Rec
 {
     auto* item = skin.find (name);
 
-    if (item == nullptr || item->maxScale < 1 || ! hasArea (area) || ! (opacity > 0.0f))
+    if (item == nullptr || item->maxScale < 1 || ! bk::hasArea (area) || ! (opacity > 0.0f))
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
@@ -96,7 +91,7 @@ void VeskEditor::drawThroughMask (juce::Graphics& g, const juce::String& name, j
 
     // Without a mask or an area to stretch it over there is nothing to
     // dissolve through: the picture shows whole, as when the dissolve is over.
-    if (mask.isValid() && hasArea (maskArea))
+    if (mask.isValid() && bk::hasArea (maskArea))
     {
         const auto maskTransform = juce::AffineTransform::scale (maskArea.getWidth() / (float) mask.getWidth(),
                                                                  maskArea.getHeight() / (float) mask.getHeight())
@@ -116,7 +111,7 @@ void VeskEditor::drawLevelPair (juce::Graphics& g, const std::function<juce::Str
 {
     const auto areaFor = [this, area] (const juce::String& name)
     {
-        return hasArea (area) ? area : designRect (name);
+        return bk::hasArea (area) ? area : designRect (name);
     };
 
     if (blend < 1.0f && previousLevel != level)
