@@ -9,16 +9,8 @@ namespace
 {
     bool drawBezelArt (juce::Graphics& g, const Skin* skin, float pixelScale, juce::Rectangle<float> bounds)
     {
-        if (skin == nullptr || skin->bezel == nullptr || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
-            return false;
-
-        const auto& image = skin->bezel->getImage (pixelScale);
-
-        if (! image.isValid())
-            return false;
-
-        g.drawImage (image, bounds, juce::RectanglePlacement::stretchToFit);
-        return true;
+        return skin != nullptr && skin->bezel != nullptr
+               && skin->bezel->draw (g, bounds, pixelScale, juce::RectanglePlacement::stretchToFit);
     }
 }
 

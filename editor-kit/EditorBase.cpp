@@ -148,15 +148,10 @@ void EditorBase::paint (juce::Graphics& g)
         const auto pixelScale = skin.pixelScale (g);
         drawBackdrop (g);
 
-        if (hasArea (art))
-        {
-            if (const auto& image = skin.panel->getImage (pixelScale); image.isValid())
-                g.drawImage (image, art, juce::RectanglePlacement::stretchToFit, false);
+        skin.panel->draw (g, art, pixelScale, juce::RectanglePlacement::stretchToFit);
 
-            if (hasData (skin.lettering))
-                if (const auto& image = skin.lettering->getImage (pixelScale); image.isValid())
-                    g.drawImage (image, art, juce::RectanglePlacement::stretchToFit, false);
-        }
+        if (hasData (skin.lettering))
+            skin.lettering->draw (g, art, pixelScale, juce::RectanglePlacement::stretchToFit);
 
         return;
     }

@@ -27,15 +27,9 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButto
 
     // Pressed in: 4 % of the width off every side, in both directions alike.
     if (shouldDrawButtonAsDown)
-    {
-        const auto inset = 0.04f * area.getWidth();
-        area = { area.getX() + inset, area.getY() + inset,
-                 juce::jmax (0.0f, area.getWidth() - 2.0f * inset), juce::jmax (0.0f, area.getHeight() - 2.0f * inset) };
-    }
+        area = area.reduced (0.04f * area.getWidth());
 
-    if (hasArea (area))
-        if (const auto& image = logo->getImage (skin->pixelScale (g)); image.isValid())
-            g.drawImage (image, area, juce::RectanglePlacement::stretchToFit, false);
+    logo->draw (g, area, skin->pixelScale (g), juce::RectanglePlacement::stretchToFit);
 
     if (shouldDrawButtonAsHighlighted && ! shouldDrawButtonAsDown)
     {
