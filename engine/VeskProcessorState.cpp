@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -21,11 +22,19 @@ namespace
         double seconds = 0.0;
     };
 
+    /** Whether a part's duration counts as positive. A subnormal one does
+        not: the audio thread, which runs with denormals off, would read it as
+        0 and drop the part that a save before it would have kept. */
+    bool isPositiveDuration (double seconds)
+    {
+        return seconds >= std::numeric_limits<double>::min();
+    }
+
     /** The part a restored pair turns into on the audio thread, or nothing
         when the pair would be dropped there. */
     std::optional<Part> partToApply (double levelDb, double seconds)
     {
-        if (! std::isfinite (levelDb) || ! (seconds > 0.0))
+        if (! std::isfinite (levelDb) || ! isPositiveDuration (seconds))
             return std::nullopt;
 
         // A level within 1e-30 dB of 0 is 0, as in every engine state: a
@@ -91,12 +100,13 @@ namespace
 
         const auto* text = static_cast<const char*> (data) + 8;
 
+        // The parser stops at the first zero byte, so what follows it is
+        // never read.
         std::string_view view (text, (size_t) length);
+        view = view.substr (0, std::min (view.size(), view.find ('\0')));
 
         if (! isStrictUtf8 (view))
             return false;
-
-        view = view.substr (0, std::min (view.size(), view.find ('\0')));
 
         if (const auto start = view.find_first_not_of (" \t\r\n"); start != std::string_view::npos
                                                                    && view.substr (start, 2) == "<?")
@@ -215,7 +225,7 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto seconds = xml->getDoubleAttribute (partSecondsAttribute, 0.0);
 
-    if (seconds > 0.0)
+    if (isPositiveDuration (seconds))
     {
         restoredPartLevelDb.store (xml->getDoubleAttribute (partLevelAttribute, restoredLevelFallbackDb),
                                    std::memory_order_relaxed);

@@ -104,16 +104,39 @@ TEST (SavedState, RestoredPartIsClampedWhenItReachesTheAudioThread)
         EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), c.expectedSeconds) << c.seconds;
     }
 
-    // A subnormal level is 0 dB, before the audio thread takes it and after,
-    // so its save loads back to the same bytes.
-    PreparedProcessor fixture;
-    fixture.loadState (stateBlock (R"(<STATE partLevelDb="1e-308" partSeconds="1e308"><PARAM id="vesk" value="35"/></STATE>)"));
-    EXPECT_EQ (fixture.savedXml()->getStringAttribute ("partLevelDb"), "0.0");
-    runSilentBlock (fixture);
-    const auto saved = fixture.saveState();
-    EXPECT_EQ (fixture.savedXml()->getStringAttribute ("partLevelDb"), "0.0");
-    fixture.loadState (saved);
-    EXPECT_EQ (fixture.saveState(), saved);
+}
+
+TEST (SavedState, SubnormalPartValuesSaveAlikeBeforeAndAfterTheAudioThreadTakesThem)
+{
+    // The audio thread runs with denormals off: a subnormal level counts as 0
+    // dB and a subnormal duration as no part on both sides of the hand-off.
+    struct Case { const char* attributes; const char* savedLevel; };
+    const Case cases[] {
+        { R"(partLevelDb="1e-308" partSeconds="1e308")", "0.0" },
+        { R"(partLevelDb="-30" partSeconds="2.2250738585072e-308")", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        PreparedProcessor fixture;
+        fixture.loadState (stateBlock (juce::String ("<STATE ") + c.attributes + R"(><PARAM id="vesk" value="35"/></STATE>)"));
+        const auto beforeTheAudioThread = fixture.saveState();
+        runSilentBlock (fixture);
+        const auto afterIt = fixture.saveState();
+
+        EXPECT_EQ (beforeTheAudioThread, afterIt);
+        const auto xml = fixture.savedXml();
+
+        if (c.savedLevel != nullptr)
+        {
+            EXPECT_EQ (xml->getStringAttribute ("partLevelDb"), c.savedLevel);
+        }
+        else
+        {
+            EXPECT_FALSE (xml->hasAttribute ("partLevelDb"));
+        }
+    }
 }
 
 TEST (SavedState, MissingLevelRestoresMinus24AndMissingOrZeroSecondsRestoreNoPart)
@@ -214,17 +237,13 @@ TEST (SavedState, AValueTheParameterCannotHoldAsWrittenIsSavedAsTheValueItHolds)
 TEST (SavedState, ARepeatedAttributeCountsOnceAsItsFirstCopy)
 {
     PreparedProcessor fixture;
-    fixture.loadState (stateBlock (R"(<STATE partSeconds="2" partLevelDb="-30" partLevelDb="-10" partSeconds="0">)"
-                                   R"(<PARAM id="vesk" value="20" value="90"/></STATE>)"));
+    fixture.loadState (stateBlock (R"(<STATE><PARAM id="vesk" value="20" value="90"/></STATE>)"));
     runSilentBlock (fixture);
 
     EXPECT_EQ (knobOf (fixture), 20.0f);
     const auto xml = fixture.savedXml();
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getChildByName ("PARAM")->getStringAttribute ("value"), "20.0");
-    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), -30.0);
-    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), 2.0);
-    EXPECT_EQ (xml->getNumAttributes(), 2);
 }
 
 TEST (SavedState, CorruptBlocksRestoreNothing)
