@@ -1,9 +1,11 @@
 // The engine's frame: rate constants, the knob glide, the 4x oversampler,
 // the bypass delay ring and the handling of empty or broken blocks.
+#include "EngineSignals.h"
 #include "engine/CompressorEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -118,6 +120,39 @@ TEST (KnobGlide, NewTargetRestartsAFullGlideFromTheCurrentValue)
     engine.setKnob (50.0);
     EXPECT_EQ (engine.glideRemaining, 2400);
     EXPECT_DOUBLE_EQ (engine.knobStep, (50.0 - knobNow) / 2400.0);
+}
+
+TEST (KnobGlide, SoundsTheSameInBlocksOfOneSampleAndOfMany)
+{
+    // The glide moves the circuit within a block; one sample at a time, every
+    // sample starts a block. Both must give the very same output.
+    const auto drums = vesk::testing::drumLoop (48000.0, 0.5);
+    std::vector<float> outputs[2];
+
+    for (const int blockSize : { 1, 512 })
+    {
+        CompressorEngine engine;
+        engine.prepare (48000.0, 2);
+        engine.setKnob (20.0);
+
+        std::vector<float> left (drums), right (drums);
+
+        for (size_t start = 0; start < drums.size(); start += (size_t) blockSize)
+        {
+            // Sweeps up, then back down before the first glide ends.
+            if (start == 1024)
+                engine.setKnob (90.0);
+            else if (start == 3072)
+                engine.setKnob (40.0);
+
+            float* io[] { left.data() + start, right.data() + start };
+            engine.process (io, 2, (int) std::min ((size_t) blockSize, drums.size() - start));
+        }
+
+        outputs[blockSize == 1 ? 0 : 1] = left;
+    }
+
+    EXPECT_TRUE (outputs[0] == outputs[1]);
 }
 
 TEST (KnobGlide, OutOfRangeValuesClampAndResetEndsAGlide)
