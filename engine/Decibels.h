@@ -26,10 +26,12 @@ inline double gainToDb (double gain) noexcept
     constexpr double dbPerNeper = 8.685889638065035;   // 20 / ln 10
     return dbPerNeper * fastmath::fastLog (gain);
 }
+
 /** 1 / n for the engine's channel count of 1 or 2: a product with it is
     exactly the quotient, without a division on every sample. */
 inline double perChannel (int numChannels) noexcept
 {
-    return numChannels == 2 ? 0.5 : 1.0 / numChannels;
+    return numChannels == 2 ? 0.5 : 1.0;
 }
+
 } // namespace vesk

@@ -57,8 +57,9 @@ namespace
     constexpr double perTravelSplit = 1.0 / travelSplit;
     constexpr double perSideChainInputOhm = 1.0 / sideChainInputOhm;
 
-    // How far along the lower half of the travel d is (0..1, 1 above the
-    // split), and how far along the upper half (0 below the split, 0..1).
+    // d along the first 50 steps of the travel, in units of 50 steps (0..1,
+    // 1 above the split), and beyond the split in the same units (0 below
+    // it, up to 2 at the end of the 150-step travel).
     double lowerFraction (double d) { return std::min (d, travelSplit) * perTravelSplit; }
     double upperFraction (double d) { return std::max (d - travelSplit, 0.0) * perTravelSplit; }
 
