@@ -2,7 +2,6 @@
 // knee, the two-capacitor side chain with the diode-gated attack, the fast
 // peak stage, the gain element and the output shaper.
 #include "engine/CompressorEngine.h"
-#include "engine/FastMath.h"
 #include "engine/GainLaw.h"
 
 #include <algorithm>
@@ -275,8 +274,8 @@ namespace
 bool CompressorEngine::fusedSubStepsAvailable() noexcept
 {
 #if VESK_FUSED_SUB_STEPS
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    // The same instructions as the calibrator's wide build.
+    return wideSimulationAvailable();
 #else
     return false;
 #endif

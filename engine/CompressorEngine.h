@@ -260,11 +260,6 @@ private:
     /** compressSubSamples on sub-step values already refreshed. */
     double runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept;
 
-    /** knobSegment of a knob value, remembered for the last value asked. */
-    KnobSegment segmentOf (double knobValue) noexcept;
-    double lastSegmentKnob = std::numeric_limits<double>::quiet_NaN();
-    KnobSegment lastSegment;
-
     /** The loudness table's column at the last knob value updateOutputGain saw. */
     double makeupColumnKnob = std::numeric_limits<double>::quiet_NaN();
     LoudnessColumn makeupColumn;

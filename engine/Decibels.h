@@ -20,10 +20,12 @@ inline double powerOf (double base, double exponent) noexcept
     return fastmath::fastPow (base, exponent);
 }
 
+/** Decibels per neper: 20 / ln 10. */
+inline constexpr double dbPerNeper = 8.685889638065035;
+
 /** 20 log10 (gain) through the inline logarithm. */
 inline double gainToDb (double gain) noexcept
 {
-    constexpr double dbPerNeper = 8.685889638065035;   // 20 / ln 10
     return dbPerNeper * fastmath::fastLog (gain);
 }
 

@@ -75,7 +75,6 @@ namespace
     // 20 log10 of the threshold, from the logarithm of the side-chain gain.
     double thresholdDbForLog (double logGain)
     {
-        constexpr double dbPerNeper = 8.685889638065035;   // 20 / ln 10
         return (dbPerNeper * thresholdExponent) * logGain;
     }
 
@@ -186,20 +185,6 @@ void CompressorEngine::applyCircuit (const CircuitSettings& settings)
     peakThreshold = peakThresholdFactor * threshold;
 }
 
-KnobSegment CompressorEngine::segmentOf (double knobValue) noexcept
-{
-    // A gliding knob asks for each value's segment three times: as the new
-    // knob of one shift, for the output gain, and as the old knob of the
-    // next shift. A NaN never matches and is looked up each time.
-    if (! (knobValue == lastSegmentKnob))
-    {
-        lastSegmentKnob = knobValue;
-        lastSegment = knobSegment (knobValue);
-    }
-
-    return lastSegment;
-}
-
 void CompressorEngine::followKnob (double knobValue)
 {
     // The circuit values of applyCircuit (circuitForKnob (knobValue,
@@ -280,8 +265,8 @@ void CompressorEngine::shiftSidechainForKnob (double oldKnob, double newKnob)
     // The live side chain moves by as much as the simulated ones differ
     // between the two knob positions, so a knob move does not leave it charged
     // for the old setting.
-    const auto from = segmentOf (oldKnob);
-    const auto to = segmentOf (newKnob);
+    const auto from = knobSegment (oldKnob);
+    const auto to = knobSegment (newKnob);
 
     const auto at = [] (const double* state, KnobSegment s)
     {

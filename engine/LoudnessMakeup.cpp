@@ -241,7 +241,7 @@ void CompressorEngine::updateCorrections (bool changed)
 
 void CompressorEngine::updateOutputGain()
 {
-    const auto segment = segmentOf (knob);
+    const auto segment = knobSegment (knob);
     const auto* corrections = breakpoints.correctionDb;
     const auto correctionDb = corrections[segment.index]
                               + segment.fraction * (corrections[segment.index + 1] - corrections[segment.index]);
