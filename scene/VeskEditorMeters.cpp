@@ -19,11 +19,6 @@ namespace
     constexpr double kickIntervalSeconds = 0.09;
     constexpr double tomIntervalSeconds = 0.07;
     constexpr double cymbalIntervalSeconds = 0.09;
-
-    float peakToDb (float peak)
-    {
-        return peak > 0.0f ? std::max (silentDb, 20.0f * std::log10 (peak)) : silentDb;
-    }
 }
 
 VeskEditor::SceneFrame VeskEditor::takeMeters (float dt)
@@ -42,9 +37,9 @@ VeskEditor::SceneFrame VeskEditor::takeMeters (float dt)
     {
         quietTicks = 0;
         grNow = processorRef.grMaxDb.exchange (0.0f);
-        frame.lowDb = peakToDb (processorRef.lowPeak.exchange (0.0f));
-        frame.midDb = peakToDb (processorRef.midPeak.exchange (0.0f));
-        frame.highDb = peakToDb (processorRef.highPeak.exchange (0.0f));
+        frame.lowDb = juce::Decibels::gainToDecibels (processorRef.lowPeak.exchange (0.0f), silentDb);
+        frame.midDb = juce::Decibels::gainToDecibels (processorRef.midPeak.exchange (0.0f), silentDb);
+        frame.highDb = juce::Decibels::gainToDecibels (processorRef.highPeak.exchange (0.0f), silentDb);
 
         if (std::max ({ frame.lowDb, frame.midDb, frame.highDb }) > soundDb)
             lastSoundTime = sceneTime;

@@ -48,7 +48,7 @@ namespace
 
     float peak (float db)
     {
-        return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -200.0f);
+        return juce::Decibels::decibelsToGain (db, -100.0f);
     }
 
     int render (const Options& options)

@@ -64,7 +64,7 @@ protected:
     // One audio block whose band peaks and gain reduction the next tick takes.
     void block (float lowDb, float midDb = -100.0f, float highDb = -100.0f, float grDb = 0.0f)
     {
-        const auto peak = [] (float db) { return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -200.0f); };
+        const auto peak = [] (float db) { return juce::Decibels::decibelsToGain (db, -100.0f); };
         processor.lowPeak = peak (lowDb);
         processor.midPeak = peak (midDb);
         processor.highPeak = peak (highDb);
