@@ -83,26 +83,6 @@ namespace
             return (pixel & 0xffffffu) != 0;
         }
 
-        void click (Window w, int x, int y) const
-        {
-            for (const auto type : { ButtonPress, ButtonRelease })
-            {
-                XEvent e {};
-                e.xbutton.type = type;
-                e.xbutton.display = display;
-                e.xbutton.window = w;
-                e.xbutton.root = DefaultRootWindow (display);
-                e.xbutton.x = x;
-                e.xbutton.y = y;
-                e.xbutton.button = Button1;
-                e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-                e.xbutton.same_screen = True;
-                XSendEvent (display, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-            }
-
-            XFlush (display);
-        }
-
         /** Presses the first button at one point, moves to another and lets go. */
         void drag (Window w, int fromX, int fromY, int toX, int toY) const
         {

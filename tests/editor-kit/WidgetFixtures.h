@@ -2,6 +2,7 @@
 
 #include "ArtFixtures.h"
 #include "QuietProcessor.h"
+#include "support/CaseNames.h"
 
 #include "editor-kit/ArtStore.h"
 #include "editor-kit/Skin.h"
@@ -137,11 +138,7 @@ struct TestArt
 };
 
 // Names a parameterised case after its case's `name` field.
-struct CaseName
-{
-    template <typename Param>
-    std::string operator() (const ::testing::TestParamInfo<Param>& info) const { return info.param.name; }
-};
+using CaseName = ByCaseName;
 
 // Prints a parameterised case by its name when a check fails.
 template <typename Case>

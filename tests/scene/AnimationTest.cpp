@@ -1,6 +1,7 @@
 // The scene's animation: levels and dissolves, poses over time, the stands'
 // spring, publishing and the repaint areas.
 #include "tests/scene/SceneFixture.h"
+#include "support/CaseNames.h"
 
 #include <cmath>
 #include <functional>
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         ArmsCase { "Tom", false, { { 0.05f, 0 }, { 0.10f, 0 }, { 0.13f, 2 }, { 0.16f, 2 }, { 0.20f, 1 }, { 1.15f, 1 }, { 1.3f, 5 } } },
         ArmsCase { "Cymbal", true, { { 0.05f, 3 }, { 0.13f, 4 }, { 0.20f, 1 }, { 1.3f, 5 } } }),
-    [] (const auto& instance) { return std::string (instance.param.name); });
+    ByCaseName {});
 
 TEST_F (SceneAnimation, KickLegGoesDownOnTheHitAndRisesFromSeventyMillisecondsAfter)
 {
@@ -422,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P (
         DirtyCase { "ClippedAtTheCorner", 560, 420, { 550.0f, 410.0f, 30.0f, 30.0f }, { 548, 408, 12, 12 } },
         DirtyCase { "OutsideTheArt",      800, 420, { -100.0f, 0.0f, 50.0f, 50.0f }, {} },
         DirtyCase { "Empty",              560, 420, { 10.0f, 10.0f, 0.0f, 5.0f }, {} }),
-    [] (const auto& instance) { return std::string (instance.param.name); });
+    ByCaseName {});
 
 } // namespace
 } // namespace vesk::test

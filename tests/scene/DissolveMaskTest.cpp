@@ -1,5 +1,6 @@
 // The dissolve masks: the ranked value noise and the masks cut from it.
 #include "scene/VeskEditor.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (NoiseCase { "Room", 280, 210, roomSeed, 5, 3 },
                        NoiseCase { "Head", 48, 40, headSeed, 3, 2 },
                        NoiseCase { "Smallest", 8, 8, roomSeed, 5, 3 }),
-    [] (const auto& instance) { return std::string (instance.param.name); });
+    ByCaseName {});
 
 TEST (DissolveMasks, TheSeedChoosesThePattern)
 {

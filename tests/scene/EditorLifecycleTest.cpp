@@ -1,4 +1,5 @@
 #include "EditorHarness.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -305,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P (
                        ElapsedCase { "TwoSecondStall", 7000.0, 5000.0, true, 0.1f },
                        ElapsedCase { "TwoTicksAFifthOfAMillisecondApart", 5000.2, 5000.0, false, 0.001f },
                        ElapsedCase { "ClockGoingBack", 4000.0, 5000.0, true, 0.001f }),
-    [] (const auto& instance) { return std::string (instance.param.name); });
+    ByCaseName {});
 
 TEST (TickerClock, EachStepRemembersItsClockReading)
 {

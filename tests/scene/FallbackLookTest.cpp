@@ -1,6 +1,7 @@
 #include "EditorHarness.h"
 
 #include "editor-kit/Palette.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,6 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (KnobCase { "EnabledAtZero", true, 0.0f, VeskEditor::slate, VeskEditor::slateLight },
                        KnobCase { "EnabledHalfway", true, 0.5f, VeskEditor::slate, VeskEditor::slateLight },
                        KnobCase { "DisabledHalfway", false, 0.5f, bk::Palette::line, bk::Palette::dim }),
-    [] (const auto& instance) { return std::string (instance.param.name); });
+    ByCaseName {});
 
 } // namespace

@@ -1,6 +1,7 @@
 // The scene's meter intake: running, stopped and playing, the held gain
 // reduction, and the kick, tom and cymbal onsets.
 #include "tests/scene/SceneFixture.h"
+#include "support/CaseNames.h"
 
 #include <array>
 
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P (
         OnsetCase { "AtSlowIsFullAndAccented",          -40.0f,  -10.0f, -10.0f, true, 1.0f, true },
         OnsetCase { "OneAndAHalfBelowSlowIsAccented",   -40.0f,  -10.0f, -11.5f, true, 1.0f - 1.5f / 12.0f, true },
         OnsetCase { "OnePointSixBelowSlowIsNot",        -40.0f,  -10.0f, -11.6f, true, 1.0f - 1.6f / 12.0f, false }),
-    [] (const auto& instance) { return std::string (instance.param.name); });
+    ByCaseName {});
 
 //==============================================================================
 // A band hit, then silence in that band, then the same hit again gap later.
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P (
         IntervalCase { "TomAfter80msCounts",       1, 4, true },
         IntervalCase { "CymbalAfter80msIsTooSoon", 2, 4, false },
         IntervalCase { "CymbalAfter100msCounts",   2, 5, true }),
-    [] (const auto& instance) { return std::string (instance.param.name); });
+    ByCaseName {});
 
 //==============================================================================
 TEST_F (MeterIntake, TomAndCymbalTogetherKeepOnlyTheOneThatRoseMore)

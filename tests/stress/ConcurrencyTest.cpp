@@ -3,6 +3,7 @@
 // the state being saved and loaded, and editors opening and closing. Built for
 // the thread sanitizer too, which turns any unguarded sharing into a failure.
 #include "engine/VeskProcessor.h"
+#include "tests/scene/EditorHarness.h"
 #include "scene/VeskEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,26 +15,12 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-// The framework's own step of its message loop: dispatches one pending
-// message, or returns false when none is waiting.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+using vesk::test::runMessagesFor;
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
-
-    void runMessagesFor (int milliseconds)
-    {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-        while (juce::Time::getMillisecondCounterHiRes() < deadline)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
 
     /** A drum-like block stream: loud short hits over quiet noise, so that
         every band meter and the gain reduction move. */
