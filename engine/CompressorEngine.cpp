@@ -85,10 +85,7 @@ void CompressorEngine::setKnob (double value)
 
     if (! knobSet)
     {
-        knobSet = true;
-        knob = knobTarget = v;
-        glideRemaining = 0;
-        applyCircuit (circuitForKnob (v, smoothedLevelDb));
+        jumpKnob (v);
         return;
     }
 
@@ -99,6 +96,23 @@ void CompressorEngine::setKnob (double value)
     knobTarget = v;
     glideRemaining = glideLength;
     knobStep = (v - knob) / glideLength;
+}
+
+void CompressorEngine::jumpKnob (double value)
+{
+    if (std::isnan (value))
+        return;
+
+    const auto v = std::clamp (value, 0.0, 100.0);
+
+    // A knob already resting there has its circuit.
+    if (knobSet && glideRemaining == 0 && v == knob)
+        return;
+
+    knobSet = true;
+    knob = knobTarget = v;
+    glideRemaining = 0;
+    applyCircuit (circuitForKnob (v, smoothedLevelDb));
 }
 
 void CompressorEngine::feedDelayRing (const float* const* input, int numInputChannels, int numSamples)

@@ -28,6 +28,10 @@ public:
         calls glide to the value over 50 ms. */
     void setKnob (double value);
 
+    /** Moves the knob to a value at once, with no glide, as the first
+        setKnob after a reset does. */
+    void jumpKnob (double value);
+
     /** Keeps the last seven input samples per channel for the bypassed path. */
     void feedDelayRing (const float* const* input, int numInputChannels, int numSamples);
 

@@ -48,6 +48,7 @@ void VeskProcessor::prepareToPlay (double sampleRate, int)
     engine.setKnob (knobValue->load());
     applyRestoredPart();
     setLatencySamples (latencySamples);
+    processedSincePrepare = false;
 }
 
 void VeskProcessor::releaseResources() {}
@@ -77,8 +78,16 @@ void VeskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     float low = 0.0f, mid = 0.0f, high = 0.0f;
     bandMeter.process (buffer.getArrayOfReadPointers(), n, numSamples, low, mid, high);
 
-    engine.setKnob (knobValue->load());
+    // Nothing has been heard at the knob that prepare found, so a value that
+    // arrived since (a host restoring its project after preparing) starts at
+    // once, as on a fresh start, instead of gliding there.
+    if (processedSincePrepare)
+        engine.setKnob (knobValue->load());
+    else
+        engine.jumpKnob (knobValue->load());
+
     engine.process (buffer.getArrayOfWritePointers(), n, numSamples);
+    processedSincePrepare = processedSincePrepare || (n > 0 && numSamples > 0);
 
     partLevelDb.store (engine.partLevelDb, std::memory_order_relaxed);
     partSeconds.store (engine.partSeconds, std::memory_order_relaxed);

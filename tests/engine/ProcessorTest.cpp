@@ -1,13 +1,17 @@
 // The processor as hosts see it: buses, the parameter, the block calls, the
 // meter road and the bypassed path.
+#include "EngineSignals.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -301,4 +305,97 @@ TEST (ProcessorRealTime, BlockCallsAllocateNothing)
     }
 
     EXPECT_EQ (allocations, 0u);
+}
+
+//==============================================================================
+namespace
+{
+    /** The first blocks of a drum loop through a prepared processor, after
+        `before` has done what a host does between prepare and playback. */
+    std::vector<float> firstBlocks (const std::function<void (PreparedProcessor&)>& before)
+    {
+        PreparedProcessor fixture (48000.0, 512);
+        before (fixture);
+
+        const auto in = vesk::testing::drumLoop (48000.0, 0.1, -10.0);
+        std::vector<float> out;
+
+        for (size_t start = 0; start < in.size(); start += 512)
+        {
+            const auto n = (int) std::min<size_t> (512, in.size() - start);
+            juce::AudioBuffer<float> buffer (2, n);
+
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, in.data() + start, n);
+
+            fixture.process (buffer);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        }
+
+        return out;
+    }
+
+    juce::MemoryBlock knobState (float knob)
+    {
+        juce::MemoryBlock block;
+        juce::XmlElement state ("STATE");
+        auto* parameter = state.createNewChildElement ("PARAM");
+        parameter->setAttribute ("id", "vesk");
+        parameter->setAttribute ("value", knob);
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+        return block;
+    }
+
+    void bypassABlock (PreparedProcessor& fixture)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        fixture.bypass (buffer);
+    }
+}
+
+TEST (ProcessorKnob, AKnobArrivingBeforeTheFirstProcessedBlockTakesEffectAtOnce)
+{
+    const auto silentBlock = [] (PreparedProcessor& f) { f.processSignal (2, 64, [] (int, int) { return 0.0f; }); };
+    const auto emptyBlock = [] (PreparedProcessor& f) { f.processSignal (2, 0, [] (int, int) { return 0.0f; }); };
+
+    // Each case against a processor that was at 80 when it was prepared, as
+    // on a fresh start, and then did what the case does besides the knob.
+    struct Case
+    {
+        const char* name;
+        std::function<void (PreparedProcessor&)> before, referenceBefore;
+        bool jumps;
+    };
+
+    const Case cases[] {
+        { "restored after prepare", [] (PreparedProcessor& f) { f.loadState (knobState (80.0f)); }, {}, true },
+        { "set by the host after prepare", [] (PreparedProcessor& f) { f.setKnob (80.0f); }, {}, true },
+        { "restored after an empty block", [&] (PreparedProcessor& f) { emptyBlock (f); f.loadState (knobState (80.0f)); },
+          emptyBlock, true },
+        { "restored while bypassed after prepare",
+          [] (PreparedProcessor& f) { bypassABlock (f); f.loadState (knobState (80.0f)); bypassABlock (f); },
+          [] (PreparedProcessor& f) { bypassABlock (f); bypassABlock (f); }, true },
+        { "changed after a processed block", [&] (PreparedProcessor& f) { silentBlock (f); f.setKnob (80.0f); },
+          silentBlock, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto out = firstBlocks (c.before);
+        const auto reference = firstBlocks ([&] (PreparedProcessor& f)
+        {
+            f.setKnob (80.0f);
+            f.processor.prepareToPlay (48000.0, 512);
+
+            if (c.referenceBefore)
+                c.referenceBefore (f);
+        });
+
+        if (c.jumps)
+            EXPECT_EQ (out, reference);
+        else
+            EXPECT_NE (out, reference);
+    }
 }
