@@ -4,11 +4,6 @@
 
 #include <algorithm>
 
-namespace
-{
-    const juce::String parameterId { "vesk" };
-}
-
 VeskProcessor::VeskProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)

@@ -50,6 +50,8 @@ public:
     std::atomic<std::int32_t> blockCount { 0 };
 
 private:
+    static constexpr char parameterId[] = "vesk";
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     static void fetchMax (std::atomic<float>& target, float value) noexcept;
     void clearOutputsWithoutInput (juce::AudioBuffer<float>&);

@@ -1,11 +1,15 @@
 // Saving and restoring the parameter and the learned part level.
+#include "engine/StateText.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -355,4 +359,238 @@ TEST (SavedState, APartRestoredBeforePrepareIsAppliedByPrepare)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), -40.0);
     EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), 6.0);
+}
+
+//==============================================================================
+namespace
+{
+    /** A processor at knob 80 holding a learned part: the cases below load
+        something into it and look at what changed. */
+    void holdKnob80AndAPart (PreparedProcessor& fixture)
+    {
+        fixture.loadState (partState (-30.0, 2.0, 80.0f));
+        runSilentBlock (fixture);
+    }
+
+    juce::uint32 declaredLength (const juce::MemoryBlock& block)
+    {
+        return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
+    }
+
+    juce::MemoryBlock withDeclaredLength (juce::MemoryBlock block, juce::uint32 length)
+    {
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
+        block.copyFrom (&littleEndian, 4, 4);
+        return block;
+    }
+
+    juce::MemoryBlock cutTo (juce::MemoryBlock block, size_t size)
+    {
+        block.setSize (size);
+        return block;
+    }
+
+    /** Runs a call on a thread whose stack is as small as some hosts give
+        the threads they load states on. */
+    void onSmallStack (std::function<void()> call)
+    {
+        struct SmallStackThread : juce::Thread
+        {
+            explicit SmallStackThread (std::function<void()> c)
+                : juce::Thread ("small stack", 256 * 1024), call (std::move (c)) {}
+
+            void run() override { call(); }
+
+            std::function<void()> call;
+        };
+
+        SmallStackThread thread (std::move (call));
+        ASSERT_TRUE (thread.startThread());
+        thread.waitForThreadToExit (-1);
+    }
+
+    std::string repeated (const std::string& text, int times)
+    {
+        std::string out;
+        out.reserve (text.size() * (size_t) times);
+
+        for (int i = 0; i < times; ++i)
+            out += text;
+
+        return out;
+    }
+}
+
+TEST (SavedState, ABlockThatIsNotWholeRestoresNeitherKnobNorPart)
+{
+    const auto written = partState (-33.0, 7.0, 20.0f);
+    const auto length = declaredLength (written);
+
+    auto zeroInside = written;
+    static_cast<char*> (zeroInside.getData())[40] = 0;
+    auto junkAfter = written;
+    junkAfter.append ("junk", 4);
+
+    struct Case { const char* name; juce::MemoryBlock block; };
+    const Case cases[] {
+        { "cut in half", cutTo (written, written.getSize() / 2) },
+        { "cut inside its closing tag", cutTo (written, written.getSize() - 4) },
+        { "length field one short", withDeclaredLength (written, length - 1) },
+        { "length field far too short", withDeclaredLength (written, length / 2) },
+        { "length field too long", withDeclaredLength (written, length + 10) },
+        { "a zero byte inside the text", zeroInside },
+        { "bytes after its end", junkAfter },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PreparedProcessor fixture;
+        holdKnob80AndAPart (fixture);
+        const auto before = fixture.saveState();
+
+        fixture.loadState (c.block);
+        EXPECT_EQ (knobOf (fixture), 80.0f);
+        runSilentBlock (fixture);
+        EXPECT_EQ (fixture.saveState(), before);
+    }
+}
+
+TEST (SavedState, AKnobIsTakenOnlyFromAReadableNumberAndOtherwiseStaysWhereItIs)
+{
+    // 80 below: the knob stays where the processor held it.
+    struct Case { const char* param; float knob; };
+    const Case cases[] {
+        { "", 80.0f },
+        { R"(<PARAM id="vesk"/>)", 80.0f },
+        { R"(<PARAM id="vesk" value=""/>)", 80.0f },
+        { R"(<PARAM id="vesk" value="abc"/>)", 80.0f },
+        { R"(<PARAM id="vesk" value="0x40"/>)", 80.0f },
+        { R"(<PARAM id="vesk" value="12abc"/>)", 80.0f },
+        { R"(<PARAM id="vesk" value="-"/>)", 80.0f },
+        { R"(<PARAM id="other" value="10"/>)", 80.0f },
+        { R"(<PARAM value="10"/>)", 80.0f },
+        { R"(<PARAM id="vesk" value="62.5"/>)", 62.5f },
+        { R"(<PARAM id="vesk" value="1e2"/>)", 100.0f },
+        { R"(<PARAM id="vesk" value="4E1"/>)", 40.0f },
+        { R"(<PARAM id="vesk" value="0.0"/>)", 0.0f },
+        { R"(<PARAM id="vesk" value="&#52;5"/>)", 45.0f },
+        { R"(<PARAM id="vesk" value="+20"/>)", 20.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.param);
+        PreparedProcessor fixture;
+        holdKnob80AndAPart (fixture);
+
+        // Whole and readable: the part it holds is restored whatever the knob does.
+        fixture.loadState (stateBlock (juce::String (R"(<STATE partLevelDb="-33" partSeconds="7">)") + c.param + "</STATE>"));
+        EXPECT_EQ (knobOf (fixture), c.knob);
+        runSilentBlock (fixture);
+
+        const auto xml = fixture.savedXml();
+        ASSERT_NE (xml, nullptr);
+        EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), -33.0);
+        ASSERT_NE (xml->getChildByName ("PARAM"), nullptr);
+        EXPECT_EQ (xml->getChildByName ("PARAM")->getDoubleAttribute ("value"), (double) c.knob);
+    }
+}
+
+TEST (SavedState, XmlNestedDeeperThanOursIsRefusedEvenOnASmallStack)
+{
+    struct Case { const char* name; int levels; bool closed; bool loads; };
+    const Case cases[] {
+        { "one level below the parameter", 1, true, true },
+        { "a thousand levels", 1000, true, false },
+        { "nine thousand levels, just under the size limit", 9000, true, false },
+        { "thirty thousand levels never closed", 30000, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PreparedProcessor fixture;
+        holdKnob80AndAPart (fixture);
+        const auto before = fixture.saveState();
+
+        const auto block = rawStateBlock (R"(<STATE><PARAM id="vesk" value="60">)" + repeated ("<a>", c.levels)
+                                          + (c.closed ? repeated ("</a>", c.levels) : std::string())
+                                          + "</PARAM></STATE>");
+        onSmallStack ([&] { fixture.loadState (block); });
+
+        if (c.loads)
+        {
+            EXPECT_EQ (knobOf (fixture), 60.0f);
+        }
+        else
+        {
+            EXPECT_EQ (knobOf (fixture), 80.0f);
+            EXPECT_EQ (fixture.saveState(), before);
+        }
+    }
+}
+
+TEST (SavedState, ABlockLargerThanAnyOursIsRefused)
+{
+    // Vesk's state at knob 60, with a junk attribute that brings the block to
+    // the given size.
+    const auto ofSize = [] (size_t size)
+    {
+        const std::string head = "<STATE junk=\"", tail = "\"><PARAM id=\"vesk\" value=\"60\"/></STATE>";
+        return rawStateBlock (head + std::string (size - 8 - head.size() - tail.size(), 'x') + tail);
+    };
+
+    std::string manyAttributes = "<STATE";
+
+    for (int i = 0; i < 50000; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"1\"";
+
+    struct Case { const char* name; juce::MemoryBlock block; bool loads; };
+    const Case cases[] {
+        { "the largest accepted", ofSize (vesk::maxStateBytes), true },
+        { "one byte larger", ofSize (vesk::maxStateBytes + 1), false },
+        { "fifty thousand attributes", rawStateBlock (manyAttributes + R"(><PARAM id="vesk" value="60"/></STATE>)"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PreparedProcessor fixture;
+        holdKnob80AndAPart (fixture);
+        const auto before = fixture.saveState();
+
+        fixture.loadState (c.block);
+        EXPECT_EQ (knobOf (fixture), c.loads ? 60.0f : 80.0f);
+
+        if (! c.loads)
+        {
+            EXPECT_EQ (fixture.saveState(), before);
+        }
+    }
+}
+
+TEST (SavedState, WhatIsKeptAndSavedBackIsOnlyWhatVeskReads)
+{
+    // Junk around the three values: unknown and repeated attributes, further
+    // PARAM elements (the first with our id counts), unknown children.
+    std::string junk = R"(<STATE partLevelDb="-33" partSeconds="7" partLevelDb="5")";
+
+    for (int i = 0; i < 2000; ++i)
+        junk += " x" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+
+    junk += R"(><PARAM id="vesk" value="60")" + repeated (R"( value="10")", 1000)
+          + R"(><X/></PARAM><PARAM id="vesk" value="10"/><PARAM id="other" value="3"/>)"
+          + R"(<OTHER a="b"><PARAM id="vesk" value="20"/></OTHER>text</STATE>)";
+    ASSERT_LT (junk.size(), vesk::maxStateBytes);
+
+    PreparedProcessor clean;
+    clean.loadState (stateBlock (R"(<STATE partLevelDb="-33" partSeconds="7"><PARAM id="vesk" value="60"/></STATE>)"));
+    runSilentBlock (clean);
+
+    PreparedProcessor fixture;
+    fixture.loadState (rawStateBlock (junk));
+    EXPECT_EQ (knobOf (fixture), 60.0f);
+    runSilentBlock (fixture);
+    EXPECT_EQ (fixture.saveState().toString(), clean.saveState().toString());
 }
