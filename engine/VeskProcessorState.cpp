@@ -144,4 +144,9 @@ void VeskProcessor::applyRestoredPart()
     engine.partPower = std::pow (10.0, part->levelDb / 10.0);
     engine.partSeconds = part->seconds;
     engine.applyCircuit (vesk::circuitForKnob (engine.knob, part->levelDb));
+
+    // A save writes the loaded part from now on, until processing moves it,
+    // also when no block is processed before it (a prepare took the part).
+    partLevelDb.store (part->levelDb, std::memory_order_relaxed);
+    partSeconds.store (part->seconds, std::memory_order_relaxed);
 }

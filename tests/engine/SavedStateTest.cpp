@@ -1,4 +1,5 @@
 // Saving and restoring the parameter and the learned part level.
+#include "EngineSignals.h"
 #include "engine/StateText.h"
 #include "support/ProcessorFixture.h"
 
@@ -593,4 +594,100 @@ TEST (SavedState, WhatIsKeptAndSavedBackIsOnlyWhatVeskReads)
     EXPECT_EQ (knobOf (fixture), 60.0f);
     runSilentBlock (fixture);
     EXPECT_EQ (fixture.saveState().toString(), clean.saveState().toString());
+}
+
+TEST (SavedState, ALoadedPartIsSavedUntilProcessingMovesItEvenAcrossAPrepare)
+{
+    struct Case { const char* name; int bypassedBlocks; };
+    const Case cases[] { { "prepared, then saved", 0 }, { "prepared, bypassed, then saved", 3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PreparedProcessor fixture;
+        fixture.loadState (partState (-33.0, 7.0));
+        fixture.processor.prepareToPlay (48000.0, 256);
+
+        for (int i = 0; i < c.bypassedBlocks; ++i)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            fixture.bypass (buffer);
+        }
+
+        const auto xml = fixture.savedXml();
+        ASSERT_NE (xml, nullptr);
+        EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), -33.0);
+        EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), 7.0);
+    }
+}
+
+TEST (SavedState, ARestoredPartDrivesTheCircuitFromTheFirstSample)
+{
+    // The reference: an engine that had learned the part before it was
+    // prepared, whose reset sets drive and make-up for it.
+    const auto learnedPart = [] (double knob, double levelDb, const std::vector<float>& in)
+    {
+        vesk::CompressorEngine engine;
+        engine.partLevelDb = engine.smoothedLevelDb = levelDb;
+        engine.partPower = std::pow (10.0, levelDb / 10.0);
+        engine.partSeconds = 7.0;
+        engine.prepare (48000.0, 2);
+        engine.setKnob (knob);
+        return vesk::testing::render (engine, in).left;
+    };
+
+    struct Case { float knob; double levelDb; bool beforePrepare; };
+    const Case cases[] {
+        { 35.0f, -33.0f, false },
+        { 35.0f, -12.0f, false },
+        { 70.0f, -40.0f, false },
+        { 70.0f, -40.0f, true },
+        { 100.0f, -18.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "knob " << c.knob << ", part " << c.levelDb << " dB"
+                                         << (c.beforePrepare ? ", restored before prepare" : ""));
+        const auto in = vesk::testing::drumLoop (48000.0, 0.25, c.levelDb + 12.0);
+
+        VeskProcessor processor;
+        const auto block = partState (c.levelDb, 7.0, c.knob);
+
+        if (c.beforePrepare)
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        processor.prepareToPlay (48000.0, 512);
+
+        if (! c.beforePrepare)
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        std::vector<float> out;
+        juce::MidiBuffer midi;
+
+        for (size_t start = 0; start < in.size(); start += 512)
+        {
+            const auto n = (int) std::min<size_t> (512, in.size() - start);
+            juce::AudioBuffer<float> buffer (2, n);
+
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, in.data() + start, n);
+
+            processor.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        }
+
+        const auto expected = learnedPart (c.knob, c.levelDb, in);
+        ASSERT_EQ (out.size(), expected.size());
+        float largestDifference = 0.0f, peak = 0.0f;
+
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            largestDifference = std::max (largestDifference, std::abs (out[i] - expected[i]));
+            peak = std::max (peak, std::abs (expected[i]));
+        }
+
+        EXPECT_LT (largestDifference, 1.0e-4f * peak);
+    }
 }
