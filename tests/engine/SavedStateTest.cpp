@@ -410,6 +410,32 @@ namespace
         thread.waitForThreadToExit (-1);
     }
 
+    struct LoadOutcome
+    {
+        float knob;
+        bool savesAsBefore;   // after a processed block
+    };
+
+    /** Loads a block into a processor at knob 80 holding a part, through
+        `run` when given (for example on another thread). */
+    LoadOutcome loadIntoAHeldProcessor (const juce::MemoryBlock& block,
+                                        const std::function<void (std::function<void()>)>& run = {})
+    {
+        PreparedProcessor fixture;
+        holdKnob80AndAPart (fixture);
+        const auto before = fixture.saveState();
+        const auto load = [&] { fixture.loadState (block); };
+
+        if (run)
+            run (load);
+        else
+            load();
+
+        const auto knob = knobOf (fixture);
+        runSilentBlock (fixture);
+        return { knob, fixture.saveState() == before };
+    }
+
     std::string repeated (const std::string& text, int times)
     {
         std::string out;
@@ -446,14 +472,9 @@ TEST (SavedState, ABlockThatIsNotWholeRestoresNeitherKnobNorPart)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PreparedProcessor fixture;
-        holdKnob80AndAPart (fixture);
-        const auto before = fixture.saveState();
-
-        fixture.loadState (c.block);
-        EXPECT_EQ (knobOf (fixture), 80.0f);
-        runSilentBlock (fixture);
-        EXPECT_EQ (fixture.saveState(), before);
+        const auto outcome = loadIntoAHeldProcessor (c.block);
+        EXPECT_EQ (outcome.knob, 80.0f);
+        EXPECT_TRUE (outcome.savesAsBefore);
     }
 }
 
@@ -511,24 +532,12 @@ TEST (SavedState, XmlNestedDeeperThanOursIsRefusedEvenOnASmallStack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PreparedProcessor fixture;
-        holdKnob80AndAPart (fixture);
-        const auto before = fixture.saveState();
-
         const auto block = rawStateBlock (R"(<STATE><PARAM id="vesk" value="60">)" + repeated ("<a>", c.levels)
                                           + (c.closed ? repeated ("</a>", c.levels) : std::string())
                                           + "</PARAM></STATE>");
-        onSmallStack ([&] { fixture.loadState (block); });
-
-        if (c.loads)
-        {
-            EXPECT_EQ (knobOf (fixture), 60.0f);
-        }
-        else
-        {
-            EXPECT_EQ (knobOf (fixture), 80.0f);
-            EXPECT_EQ (fixture.saveState(), before);
-        }
+        const auto outcome = loadIntoAHeldProcessor (block, onSmallStack);
+        EXPECT_EQ (outcome.knob, c.loads ? 60.0f : 80.0f);
+        EXPECT_NE (outcome.savesAsBefore, c.loads);
     }
 }
 
@@ -557,17 +566,9 @@ TEST (SavedState, ABlockLargerThanAnyOursIsRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PreparedProcessor fixture;
-        holdKnob80AndAPart (fixture);
-        const auto before = fixture.saveState();
-
-        fixture.loadState (c.block);
-        EXPECT_EQ (knobOf (fixture), c.loads ? 60.0f : 80.0f);
-
-        if (! c.loads)
-        {
-            EXPECT_EQ (fixture.saveState(), before);
-        }
+        const auto outcome = loadIntoAHeldProcessor (c.block);
+        EXPECT_EQ (outcome.knob, c.loads ? 60.0f : 80.0f);
+        EXPECT_NE (outcome.savesAsBefore, c.loads);
     }
 }
 
