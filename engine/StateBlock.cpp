@@ -1,6 +1,7 @@
 // Reading a saved state block without trusting it.
 #include "engine/StateBlock.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vesk
@@ -109,31 +110,25 @@ namespace vesk
             characters they name; the value was checked as it was read. */
         juce::String decoded (std::string_view raw)
         {
-            juce::String out;
-            std::size_t runStart = 0, i = 0;
-
-            const auto appendRun = [&]
-            {
-                out += juce::String::fromUTF8 (raw.data() + runStart, (int) (i - runStart));
-            };
+            juce::MemoryOutputStream out;
+            std::size_t i = 0;
 
             while (i < raw.size())
             {
                 if (raw[i] != '&')
                 {
-                    ++i;
+                    const auto runEnd = std::min (raw.find ('&', i), raw.size());
+                    out.write (raw.data() + i, runEnd - i);
+                    i = runEnd;
                     continue;
                 }
 
-                appendRun();
                 const auto reference = referenceAt (raw.substr (i));
-                out += juce::String::charToString (reference->character);
+                out.appendUTF8Char (reference->character);
                 i += reference->length;
-                runStart = i;
             }
 
-            appendRun();
-            return out;
+            return out.toUTF8();
         }
 
         /** One pass over the XML text that checks it is well-formed and
