@@ -118,7 +118,9 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
         // came: the store would otherwise save a text it could not hold as
         // written ("2e3;", "250") until the parameter next moves.
         auto* parameter = parameterState.getParameter (parameterId);
-        const auto held = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) *number));
+        const auto& range = parameter->getNormalisableRange();
+        const auto inRange = (float) std::clamp (*number, (double) range.start, (double) range.end);
+        const auto held = parameter->convertFrom0to1 (parameter->convertTo0to1 (inRange));
 
         juce::ValueTree state (parameterState.state.getType());
         state.appendChild ({ vesk::stateNames::parameter, { { vesk::stateNames::parameterId, parameterId },
