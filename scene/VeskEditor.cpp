@@ -2,6 +2,8 @@
 // dial, layout, the ticker and the order of destruction.
 #include "scene/VeskEditor.h"
 
+#include "scene/SceneTimings.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -52,7 +54,7 @@ bk::ArtSource VeskEditor::artSource()
 VeskEditor::VeskEditor (VeskProcessor& p)
     : bk::EditorBase (p, artSource(), 560, 420),
       processorRef (p),
-      knob (p.parameterState, "vesk", "Vesk")
+      knob (p.parameterState, VeskProcessor::parameterId, "Vesk")
 {
     knob.slider.setHelpText (knobHelp);
     addAndMakeVisible (lamp);
@@ -110,7 +112,7 @@ void VeskEditor::setUpDial()
     dial.setHelpText (knob.slider.getHelpText() + dialHelpSuffix);
     dial.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    if (auto* parameter = processorRef.parameterState.getParameter ("vesk"))
+    if (auto* parameter = processorRef.parameterState.getParameter (VeskProcessor::parameterId))
     {
         dialAttachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, dial, nullptr);
         dial.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
@@ -121,12 +123,7 @@ void VeskEditor::setUpDial()
     lamp.artMode = true;
 
     // Start at the level and angle of the current value, without a dissolve.
-    auto value = 35.0f;
-
-    if (const auto* raw = processorRef.parameterState.getRawParameterValue ("vesk"))
-        value = raw->load();
-
-    levelTarget = level = previousLevel = quantiseLevel (value, 2);
+    levelTarget = level = previousLevel = quantiseLevel (knobValue(), vesk::scene::middleLevel);
     dialAngle = dialAngleFor();
 
     const auto room = designRect ("room");

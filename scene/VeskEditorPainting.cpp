@@ -4,6 +4,8 @@
 // used to mark its repaint areas.
 #include "scene/VeskEditor.h"
 
+#include "scene/SceneTimings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,14 +20,14 @@ namespace
     // Only the three top rooms have a lip over the floor.
     juce::String lipImageName (int levelIndex)
     {
-        return levelIndex >= 3 ? "lip" + juce::String (VeskEditor::stops[levelIndex]) : juce::String();
+        return levelIndex >= vesk::scene::firstLipLevel ? "lip" + juce::String (VeskEditor::stops[levelIndex]) : juce::String();
     }
 }
 
 juce::String VeskEditor::roomImageName (int levelIndex)
 {
     // The middle room is the panel itself.
-    return levelIndex == 2 ? juce::String ("panel") : "room" + juce::String (stops[levelIndex]);
+    return levelIndex == vesk::scene::middleLevel ? juce::String ("panel") : "room" + juce::String (stops[levelIndex]);
 }
 
 juce::AffineTransform VeskEditor::kickLegTransform (float amount) const
@@ -162,7 +164,7 @@ void VeskEditor::paint (juce::Graphics& g)
             drawArt (g, roomImageName (previousLevel), room, transform, 1.0f);
             drawThroughMask (g, roomImageName (level), room, room, roomMask, transform);
         }
-        else if (level != 2 || ! transform.isIdentity())
+        else if (level != vesk::scene::middleLevel || ! transform.isIdentity())
         {
             // The settled middle room is the panel the base already drew.
             drawArt (g, roomImageName (level), room, transform, 1.0f);
