@@ -5,22 +5,10 @@
 #include "scene/SceneTimings.h"
 
 #include <BinaryData.h>
+#include <PictureList.h>
 
 namespace
 {
-    // Every picture the scene draws, in the order they are checked. Level 35
-    // has no room picture of its own: it shows the panel.
-    const char* const scenePictures[] = {
-        "room0", "room20", "room50", "room75", "room100",
-        "lip50", "lip75", "lip100",
-        "ripples", "micL", "micR", "micShakeL", "micShakeR", "kickLeg", "body",
-        "head0", "head20", "head35", "head50", "head75", "head100",
-        "blink", "wince", "sweat",
-        "armsHit", "armsTomUp", "armsTomMid", "armsCymbalHit", "armsCymbalMid", "armsSilence",
-        "kit", "tomL", "tomR", "cymbal", "cymbalL", "cymbalR", "kickBoom", "flash",
-        "hose", "puff", "lampLit", "dial",
-    };
-
     constexpr int sceneTicksPerSecond = 60;
     constexpr int fallbackTicksPerSecond = 30;
     constexpr double shortestTickSeconds = 0.001;
@@ -91,14 +79,18 @@ VeskEditor::~VeskEditor()
 
 bool VeskEditor::hasArt() const
 {
-    for (const auto* name : scenePictures)
+    for (const auto& picture : vesk::resources::listedPictures)
     {
-        const auto* item = skin.find (name);
+        if (! picture.scene)
+            continue;
+
+        const auto* item = skin.find (picture.stem);
 
         if (item == nullptr || item->maxScale < 1)
             return false;
     }
 
+    // Level 35 has no room picture of its own: it shows the panel.
     return skin.panel != nullptr && skin.panel->maxScale >= 1;
 }
 
