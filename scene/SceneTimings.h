@@ -130,6 +130,20 @@ constexpr float hoseStep       = 0.03f;  // smallest hose change worth a repaint
 constexpr float shortestDt     = 0.001f; // the fall rate never divides by less
 
 //==============================================================================
+// Shapes of the moving pictures
+constexpr float rippleStartScale  = 0.75f;  // ripples start at this width ...
+constexpr float rippleGrowth      = 0.45f;  // ... and widen by this much as they run
+constexpr float rippleHeightBase  = 0.6f;   // their height scale is this ...
+constexpr float rippleHeightShare = 0.4f;   // ... plus this share of their width scale
+constexpr float rippleFadePower   = 1.5f;   // ripple opacity: (1 - phase) to this power
+constexpr float sweatStartScale   = 0.9f;   // a drop starts at this size ...
+constexpr float sweatGrowth       = 0.3f;   // ... grows by this much ...
+constexpr float sweatRisePixels   = 5.0f;   // ... and rises this far, easing out
+constexpr float sweatFadeInShare  = 0.1f;   // a drop fades in over this share of its run
+constexpr float squashPerPush     = 0.012f; // the room squashes toward the floor by this share at full push
+constexpr float tomBumpPixels     = 1.4f;   // the right tom jumps this far at full bump
+
+//==============================================================================
 // Repaint margins around marked areas (design pixels)
 constexpr float figureMargin = 2.0f; // the figure, ripples, sweat and the dial
 constexpr float standsMargin = 3.0f; // the stands

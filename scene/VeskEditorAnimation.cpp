@@ -116,8 +116,8 @@ juce::AffineTransform VeskEditor::pushOffset (float pushAmount) const
 juce::AffineTransform VeskEditor::rippleTransform (float phase) const
 {
     const auto a = unit (phase);
-    const auto sx = 0.75f + 0.45f * a;
-    const auto sy = 0.6f + 0.4f * sx;
+    const auto sx = rippleStartScale + rippleGrowth * a;
+    const auto sy = rippleHeightBase + rippleHeightShare * sx;
     const auto centre = designRect ("kitCentre");
     return juce::AffineTransform::scale (sx, sy, centre.getX(), centre.getY());
 }
@@ -136,9 +136,9 @@ juce::AffineTransform VeskEditor::micTransform (int side, float springDegrees) c
 juce::AffineTransform VeskEditor::sweatTransform (float phase) const
 {
     const auto a = unit (phase);
-    const auto s = 0.9f + 0.3f * a;
+    const auto s = sweatStartScale + sweatGrowth * a;
     const auto centre = designRect ("headCentre");
-    const auto rise = (1.0f - (1.0f - a) * (1.0f - a)) * 10.0f * -0.5f;
+    const auto rise = (1.0f - (1.0f - a) * (1.0f - a)) * -sweatRisePixels;
     return juce::AffineTransform::scale (s, s, centre.getX(), centre.getY()).translated (0.0f, rise);
 }
 
