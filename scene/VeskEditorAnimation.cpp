@@ -176,8 +176,9 @@ juce::Rectangle<float> VeskEditor::micBounds (float springDegrees) const
 //==============================================================================
 void VeskEditor::animate (const SceneFrame& frame)
 {
-    // Painting reads push and the level for the stands, the sweat and the
-    // figure, so the steps run in this order.
+    // Later steps read what earlier ones published (the level for the
+    // stands' lean, the push for the stands', sweat's and figure's areas), so
+    // the order is part of the picture.
     DirtyMarks marks;
     const auto value = knobValue();
 
