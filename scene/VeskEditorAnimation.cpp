@@ -519,11 +519,11 @@ void VeskEditor::stepLampGlow()
     if (lampGlowLive < glowFloor)
         lampGlowLive = 0.0f;
 
-    auto glow = pair (lampGlowLive, lampGlow);
+    auto lit = pair (lampGlowLive, lampGlow);
 
-    if (glow.movedBeyond (glowStep) || glow.landedOn (0.0f))
+    if (lit.movedBeyond (glowStep) || lit.landedOn (0.0f))
     {
-        glow.publish();
+        lit.publish();
         addDirty (designRect ("lampLit").expanded (blowerMargin));
     }
 }
