@@ -29,7 +29,7 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, const ArtSource& artSource,
     : juce::AudioProcessorEditor (owner),
       artCache (ArtStoreCache::getShared()),
       skin (artCache->storeFor (artSource)),
-      badge ("Brennick"),
+      badge (product::maker),
       designWidth (width),
       designHeight (height)
 {
@@ -37,7 +37,7 @@ EditorBase::EditorBase (juce::AudioProcessor& owner, const ArtSource& artSource,
     setLookAndFeel (&lookAndFeel);
 
     badge.skin = &skin;
-    badge.setTitle ("Brennick");
+    badge.setTitle (product::maker);
     badge.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     badge.onClick = [this] { showAbout(); };
 

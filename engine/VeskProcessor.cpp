@@ -27,7 +27,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout VeskProcessor::createParamet
         juce::ParameterID { parameterId, 1 },
         "Vesk",
         juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f, false),
-        35.0f,
+        defaultKnob,
         juce::String(),
         juce::AudioProcessorParameter::genericParameter,
         valueToText));

@@ -40,6 +40,11 @@ public:
 
     static constexpr int latencySamples = vesk::CompressorEngine::bypassDelaySamples;
 
+    // The one parameter: its id in the parameter store and saved states, and
+    // where the knob sits by default.
+    static constexpr const char* parameterId = "vesk";
+    static constexpr float defaultKnob = 35.0f;
+
     juce::AudioProcessorValueTreeState parameterState;
 
     // Meter road to the editor: raised here, taken there by exchange with 0.

@@ -2,23 +2,13 @@
 // dial, layout, the ticker and the order of destruction.
 #include "scene/VeskEditor.h"
 
+#include "scene/SceneTimings.h"
+
 #include <BinaryData.h>
+#include <PictureList.h>
 
 namespace
 {
-    // Every picture the scene draws, in the order they are checked. Level 35
-    // has no room picture of its own: it shows the panel.
-    const char* const scenePictures[] = {
-        "room0", "room20", "room50", "room75", "room100",
-        "lip50", "lip75", "lip100",
-        "ripples", "micL", "micR", "micShakeL", "micShakeR", "kickLeg", "body",
-        "head0", "head20", "head35", "head50", "head75", "head100",
-        "blink", "wince", "sweat",
-        "armsHit", "armsTomUp", "armsTomMid", "armsCymbalHit", "armsCymbalMid", "armsSilence",
-        "kit", "tomL", "tomR", "cymbal", "cymbalL", "cymbalR", "kickBoom", "flash",
-        "hose", "puff", "lampLit", "dial",
-    };
-
     constexpr int sceneTicksPerSecond = 60;
     constexpr int fallbackTicksPerSecond = 30;
     constexpr double shortestTickSeconds = 0.001;
@@ -52,7 +42,7 @@ bk::ArtSource VeskEditor::artSource()
 VeskEditor::VeskEditor (VeskProcessor& p)
     : bk::EditorBase (p, artSource(), 560, 420),
       processorRef (p),
-      knob (p.parameterState, "vesk", "Vesk")
+      knob (p.parameterState, VeskProcessor::parameterId, "Vesk")
 {
     knob.slider.setHelpText (knobHelp);
     addAndMakeVisible (lamp);
@@ -89,14 +79,18 @@ VeskEditor::~VeskEditor()
 
 bool VeskEditor::hasArt() const
 {
-    for (const auto* name : scenePictures)
+    for (const auto& picture : vesk::resources::listedPictures)
     {
-        const auto* item = skin.find (name);
+        if (! picture.scene)
+            continue;
+
+        const auto* item = skin.find (picture.stem);
 
         if (item == nullptr || item->maxScale < 1)
             return false;
     }
 
+    // Level 35 has no room picture of its own: it shows the panel.
     return skin.panel != nullptr && skin.panel->maxScale >= 1;
 }
 
@@ -110,7 +104,7 @@ void VeskEditor::setUpDial()
     dial.setHelpText (knob.slider.getHelpText() + dialHelpSuffix);
     dial.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    if (auto* parameter = processorRef.parameterState.getParameter ("vesk"))
+    if (auto* parameter = processorRef.parameterState.getParameter (VeskProcessor::parameterId))
     {
         dialAttachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, dial, nullptr);
         dial.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
@@ -121,12 +115,7 @@ void VeskEditor::setUpDial()
     lamp.artMode = true;
 
     // Start at the level and angle of the current value, without a dissolve.
-    auto value = 35.0f;
-
-    if (const auto* raw = processorRef.parameterState.getRawParameterValue ("vesk"))
-        value = raw->load();
-
-    levelTarget = level = previousLevel = quantiseLevel (value, 2);
+    levelTarget = level = previousLevel = quantiseLevel (knobValue(), vesk::scene::middleLevel);
     dialAngle = dialAngleFor();
 
     const auto room = designRect ("room");

@@ -25,8 +25,8 @@
     VeskEditorMasks.cpp and VeskEditorFallback.cpp.
 
     Everything runs on the message thread except the art pool's decoding.
-    Members are public so that the tick, the painting and the tests can reach
-    the animation state; only the editor's own code writes them. */
+    The state is private; tests reach it through VeskEditorTestAccess
+    (tests/scene/VeskEditorTestAccess.h). */
 class VeskEditor : public bk::EditorBase
 {
 public:
@@ -126,6 +126,14 @@ public:
         float hitStrength = 0.0f;
     };
 
+    // What one scene tick's steps found worth repainting beyond their own
+    // areas: the figure, or the whole room.
+    struct DirtyMarks
+    {
+        bool sceneDirty = false;
+        bool roomDirty = false;
+    };
+
     //==========================================================================
     // Constants
 
@@ -170,29 +178,56 @@ public:
 
     // The complete scene artwork is present: every scene picture and "panel".
     bool hasArt() const;
-    // The scene look's dial, level state and dissolve noise; once, from the
-    // constructor.
-    void setUpDial();
     // Design pixels to component pixels.
     juce::AffineTransform designToComponent() const;
-    // A layout rectangle of the scene manifest; the zero rectangle when absent.
-    juce::Rectangle<float> designRect (const juce::String& name) const;
 
     // One animation step of dt seconds: the scene tick or the fallback tick.
     void tick (float dt);
-    // The ticker's step at the clock reading nowMs: works out the elapsed
-    // time since the previous step and runs tick.
-    void tickAt (double nowMs);
     // The clamped elapsed time of a step: 0.001 .. 0.1 s; the first step
     // (lastMs 0) counts one tick of the look's rate.
     static float elapsedSeconds (double nowMs, double lastMs, bool sceneLook);
+
+    // The art scale 1..3 for a pixel scale (VeskEditorArtWarming.cpp).
+    static int artScaleIndex (float pixelScale);
+
+    // The level for a knob value, with hysteresis against the previous level
+    // (VeskEditorAnimation.cpp).
+    static int quantiseLevel (float value, int previous);
+    // current moved toward target with time constant tau; snaps onto target
+    // when within 0.001.
+    static float approach (float current, float target, float dt, float tau);
+
+    // Dissolve noise and its masks (VeskEditorMasks.cpp).
+    static void makeNoiseImage (juce::Image& image, int width, int height, int seed, int baseCells, int octaves);
+    static void buildDissolveMasks (const juce::Image& noise, juce::Image& mask, juce::Image* inverse, float blend);
+
+    // The room picture of a level (VeskEditorPainting.cpp).
+    static juce::String roomImageName (int levelIndex);
+    // The fallback look's brick wall (VeskEditorFallback.cpp).
+    static void drawWalls (juce::Graphics&, juce::Rectangle<float> area);
+
+private:
+    // The tests' one way to the state below.
+    friend struct VeskEditorTestAccess;
+
+    //==========================================================================
+    // Structure (VeskEditor.cpp)
+
+    // The scene look's dial, level state and dissolve noise; once, from the
+    // constructor.
+    void setUpDial();
+    // A layout rectangle of the scene manifest; the zero rectangle when absent.
+    juce::Rectangle<float> designRect (const juce::String& name) const;
+    // The ticker's step at the clock reading nowMs: works out the elapsed
+    // time since the previous step and runs tick.
+    void tickAt (double nowMs);
+    // The parameter's current value.
+    float knobValue() const;
 
     //==========================================================================
     // Art warming (VeskEditorArtWarming.cpp)
 
     void warmArt (int scale);
-    // The art scale 1..3 for a pixel scale.
-    static int artScaleIndex (float pixelScale);
 
     //==========================================================================
     // Meter intake and onsets (VeskEditorMeters.cpp)
@@ -202,13 +237,13 @@ public:
                              double minIntervalSeconds) const;
 
     //==========================================================================
-    // Scene animation (VeskEditorAnimation.cpp)
+    // Scene animation (VeskEditorAnimation.cpp): the second half of the scene
+    // tick runs one step per animated element, then marks the figure or the
+    // room. Each step sits below beside the members it moves.
 
-    // The second half of the scene tick: every animated value, then repaints.
     void animate (const SceneFrame& frame);
-    static int quantiseLevel (float value, int previous);
+    void markFigure (DirtyMarks marks);
     float dialAngleFor() const;
-    static float approach (float current, float target, float dt, float tau);
     void addDirty (juce::Rectangle<float> designArea);
     juce::AffineTransform pushOffset (float pushAmount) const;
     juce::AffineTransform rippleTransform (float phase) const;
@@ -221,7 +256,6 @@ public:
     // Fallback look (VeskEditorFallback.cpp)
 
     void tickFallback (float dt);
-    static void drawWalls (juce::Graphics&, juce::Rectangle<float> area);
 
     //==========================================================================
     // Painting (VeskEditorPainting.cpp)
@@ -235,19 +269,13 @@ public:
                         juce::Rectangle<float> area, juce::Rectangle<float> maskArea,
                         const juce::Image& currentMask, const juce::Image& previousMask,
                         juce::AffineTransform transform);
-    static juce::String roomImageName (int levelIndex);
     juce::AffineTransform kickLegTransform (float amount) const;
     juce::AffineTransform floorSquash (float pushAmount) const;
     juce::AffineTransform dialTransform (float angleDegrees) const;
 
     //==========================================================================
-    // Dissolve masks (VeskEditorMasks.cpp)
-
-    static void makeNoiseImage (juce::Image& image, int width, int height, int seed, int baseCells, int octaves);
-    static void buildDissolveMasks (const juce::Image& noise, juce::Image& mask, juce::Image* inverse, float blend);
-
-    //==========================================================================
-    // Members, in construction order
+    // Members, in construction order. A value with a live twin is published:
+    // painting reads it, the tick copies the live one into it with a repaint.
 
     VeskProcessor& processorRef;
     SlateLook slateLook;
@@ -268,8 +296,12 @@ public:
     float grNow = 0.0f;                 // dB, taken at the last tick with blocks
     float grHeld = 0.0f;                // dB the scene shows; falls 40 dB/s
 
-    // Dial and levels.
+    // Dial.
+    void stepDial();
     float dialAngle = 0.0f;             // published, degrees
+
+    // Level and dissolve: a change of level waits for a running dissolve.
+    void stepLevel (float value, float dt, DirtyMarks&);
     int levelTarget = 2;
     int level = 2;                      // published
     int previousLevel = 2;              // published
@@ -284,31 +316,56 @@ public:
     double lastKickTime = -100.0;
     bool alternateTick = false;
 
-    // Arms.
+    // Arms: a hit pose, a follow-through, then ready or silence.
+    void stepArms (const SceneFrame&, DirtyMarks&);
     float armsTimer = 1.0f;
     bool armsFromCymbal = false;
     int armsPose = 5;                   // published
 
-    // Live values and their published twins.
+    // Kick: the leg, the boom and the floor ripples.
+    void stepKickLeg (const SceneFrame&, DirtyMarks&);
     float kickLegLive = 0.0f,     kickLeg = 0.0f;
+    void stepKickBoom (const SceneFrame&, DirtyMarks&);
     float kickBoomLive = 0.0f,    kickBoom = 0.0f;
+    void stepRipples (const SceneFrame&);
     float ripplePhaseLive = 1.0f, ripplePhase = 1.0f;
-    float tomBumpLive = 0.0f,     tomBump = 0.0f;
-    float flashLive = 0.0f,       flash = 0.0f;
-    int cymbalPoseLive = 0,       cymbalPose = 0;
-    float pushLive = 0.0f,        push = 0.0f;
-    float micSpringLive = 0.0f,   micSpring = 0.0f;
-    float micShakeLive = 0.0f,    micShake = 0.0f;
-    float sweatPhaseLive = 1.0f,  sweatPhase = 1.0f;
-    float lampGlowLive = 0.0f,    lampGlow = 0.0f;
-    float hoseLive = 0.0f,        hose = 0.0f;
 
-    // Tom, cymbal, stands, sweat, wince and blinks.
+    // Toms: the right tom's bump and the flash.
+    void stepTomBump (const SceneFrame&, DirtyMarks&);
+    float tomBumpLive = 0.0f,     tomBump = 0.0f;
+    void stepFlash (const SceneFrame&, DirtyMarks&);
+    float flashLive = 0.0f,       flash = 0.0f;
     double lastTomTime = -100.0;
+
+    // Cymbal swing.
+    void stepCymbal (const SceneFrame&, DirtyMarks&);
+    int cymbalPoseLive = 0,       cymbalPose = 0;
     float cymbalSwing = 0.0f;
     double cymbalPhase = 0.0;
+
+    // Push on the castle.
+    void stepPush (const SceneFrame&, DirtyMarks&);
+    float pushLive = 0.0f,        push = 0.0f;
+
+    // Microphone stands: spring and shake marks.
+    void stepStands (const SceneFrame&);
+    float micSpringLive = 0.0f,   micSpring = 0.0f;
     float micSpringVelocity = 0.0f;
+    float micShakeLive = 0.0f,    micShake = 0.0f;
+
+    // Sweat drops.
+    void stepSweat (const SceneFrame&, float value, DirtyMarks&);
+    float sweatPhaseLive = 1.0f,  sweatPhase = 1.0f;
     double lastSweatTime = -100.0;
+
+    // The blower: lamp glow and hose.
+    void stepLampGlow();
+    float lampGlowLive = 0.0f,    lampGlow = 0.0f;
+    void stepHose (const SceneFrame&);
+    float hoseLive = 0.0f,        hose = 0.0f;
+
+    // Faces: wince and blinks.
+    void stepFaces (const SceneFrame&, DirtyMarks&);
     double winceUntil = -1.0;
     bool wince = false;                 // published
     double nextBlinkAt = 3.0;           // seconds of playTime

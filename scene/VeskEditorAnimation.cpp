@@ -3,15 +3,16 @@
 // the change is worth a repaint, with exactly the area it affects.
 #include "scene/VeskEditor.h"
 
+#include "scene/SceneTimings.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+using namespace vesk::scene;
 
 namespace
 {
-    constexpr float pushDropPixels = 1.6f;   // design pixels the figures sink at full push
-    constexpr float dissolvePerSecond = 4.0f; // a level dissolve lasts 0.25 s
-    constexpr float springStepSeconds = 1.0f / 60.0f;
-
     float unit (float value)
     {
         return juce::jlimit (0.0f, 1.0f, value);
@@ -24,9 +25,27 @@ namespace
         return next < floor ? 0.0f : next;
     }
 
-    bool landedOn (float live, float published, float rest)
+    // One animated value: live is what the tick moves on every tick,
+    // published what painting shows. The tick publishes only a change worth
+    // a repaint, and always one that lands on a resting value.
+    template <typename Value>
+    struct LivePair
     {
-        return live != published && live == rest;
+        Value& live;
+        Value& published;
+
+        bool changed() const { return live != published; }
+        bool movedBeyond (Value step) const { return std::abs (live - published) > step; }
+        bool landedOn (Value rest) const { return changed() && live == rest; }
+
+        // Returns what painting showed before.
+        Value publish() { return std::exchange (published, live); }
+    };
+
+    template <typename Value>
+    LivePair<Value> pair (Value& live, Value& published)
+    {
+        return { live, published };
     }
 }
 
@@ -55,9 +74,13 @@ int VeskEditor::quantiseLevel (float value, int previous)
 
 float VeskEditor::dialAngleFor() const
 {
-    const auto* value = processorRef.parameterState.getRawParameterValue ("vesk");
-    const auto knobValue = value != nullptr ? value->load() : 35.0f;
-    return (knobValue - 35.0f) * 2.2f + designRect ("dialAngle").getX();
+    return (knobValue() - dialPictureKnob) * dialDegreesPerKnob + designRect ("dialAngle").getX();
+}
+
+float VeskEditor::knobValue() const
+{
+    const auto* value = processorRef.parameterState.getRawParameterValue (VeskProcessor::parameterId);
+    return value != nullptr ? value->load() : VeskProcessor::defaultKnob;
 }
 
 float VeskEditor::approach (float current, float target, float dt, float tau)
@@ -93,8 +116,8 @@ juce::AffineTransform VeskEditor::pushOffset (float pushAmount) const
 juce::AffineTransform VeskEditor::rippleTransform (float phase) const
 {
     const auto a = unit (phase);
-    const auto sx = 0.75f + 0.45f * a;
-    const auto sy = 0.6f + 0.4f * sx;
+    const auto sx = rippleStartScale + rippleGrowth * a;
+    const auto sy = rippleHeightBase + rippleHeightShare * sx;
     const auto centre = designRect ("kitCentre");
     return juce::AffineTransform::scale (sx, sy, centre.getX(), centre.getY());
 }
@@ -103,7 +126,7 @@ juce::AffineTransform VeskEditor::micTransform (int side, float springDegrees) c
 {
     const auto foot = designRect (side == 0 ? "micFootL" : "micFootR");
     const auto sign = side == 0 ? -1.0f : 1.0f;
-    const auto angle = sign * (levelPoint ("micLean") + 0.9f * springDegrees);
+    const auto angle = sign * (levelPoint ("micLean") + standsLean * springDegrees);
 
     return juce::AffineTransform::rotation (angle * degreesToRadians, foot.getX(), foot.getY())
         .translated (0.0f, levelPoint ("micSink"))
@@ -113,9 +136,9 @@ juce::AffineTransform VeskEditor::micTransform (int side, float springDegrees) c
 juce::AffineTransform VeskEditor::sweatTransform (float phase) const
 {
     const auto a = unit (phase);
-    const auto s = 0.9f + 0.3f * a;
+    const auto s = sweatStartScale + sweatGrowth * a;
     const auto centre = designRect ("headCentre");
-    const auto rise = (1.0f - (1.0f - a) * (1.0f - a)) * 10.0f * -0.5f;
+    const auto rise = (1.0f - (1.0f - a) * (1.0f - a)) * -sweatRisePixels;
     return juce::AffineTransform::scale (s, s, centre.getX(), centre.getY()).translated (0.0f, rise);
 }
 
@@ -153,33 +176,48 @@ juce::Rectangle<float> VeskEditor::micBounds (float springDegrees) const
 //==============================================================================
 void VeskEditor::animate (const SceneFrame& frame)
 {
-    const auto dt = frame.dt;
-    const auto kickHit = frame.kick.hit;
-    const auto tomHit = frame.tom.hit;
-    const auto cymbalHit = frame.cymbal.hit;
-    const auto busyTick = alternateTick || frame.anyHit;
+    // Later steps read what earlier ones published (the level for the
+    // stands' lean, the push for the stands', sweat's and figure's areas), so
+    // the order is part of the picture.
+    DirtyMarks marks;
+    const auto value = knobValue();
 
-    bool sceneDirty = false;
-    bool roomDirty = false;
+    stepDial();
+    stepLevel (value, frame.dt, marks);
+    stepArms (frame, marks);
+    stepKickLeg (frame, marks);
+    stepKickBoom (frame, marks);
+    stepRipples (frame);
+    stepTomBump (frame, marks);
+    stepFlash (frame, marks);
+    stepCymbal (frame, marks);
+    stepPush (frame, marks);
+    stepStands (frame);
+    stepSweat (frame, value, marks);
+    stepFaces (frame, marks);
+    stepLampGlow();
+    stepHose (frame);
+    markFigure (marks);
+}
 
-    const auto* rawValue = processorRef.parameterState.getRawParameterValue ("vesk");
-    const auto value = rawValue != nullptr ? rawValue->load() : 35.0f;
+void VeskEditor::stepDial()
+{
+    // The picture turns about its centre, so the area it sweeps is the union
+    // of its old and new outlines, not its upright rectangle.
+    const auto angle = dialAngleFor();
 
-    // Dial. The picture turns about its centre, so the area it sweeps is the
-    // union of its old and new outlines, not its upright rectangle.
-    {
-        const auto angle = dialAngleFor();
+    if (angle == dialAngle)
+        return;
 
-        if (angle != dialAngle)
-        {
-            const auto dialRect = designRect ("dial");
-            const auto before = dialRect.transformedBy (dialTransform (dialAngle));
-            dialAngle = angle;
-            addDirty (before.getUnion (dialRect.transformedBy (dialTransform (dialAngle))).expanded (2.0f));
-        }
-    }
+    const auto dialRect = designRect ("dial");
+    const auto before = dialRect.transformedBy (dialTransform (dialAngle));
+    dialAngle = angle;
+    addDirty (before.getUnion (dialRect.transformedBy (dialTransform (dialAngle))).expanded (figureMargin));
+}
 
-    // Level and dissolve: a change of target waits for a running dissolve.
+void VeskEditor::stepLevel (float value, float dt, DirtyMarks& marks)
+{
+    // A change of target waits for a running dissolve.
     levelTarget = quantiseLevel (value, levelTarget);
 
     if (blend >= 1.0f && levelTarget != level)
@@ -194,66 +232,80 @@ void VeskEditor::animate (const SceneFrame& frame)
         blend = std::min (blend + dissolvePerSecond * dt, 1.0f);
         buildDissolveMasks (roomNoise, roomMask, &roomMaskInverse, blend);
         buildDissolveMasks (headNoise, headMask, &headMaskInverse, blend);
-        roomDirty = true;
+        marks.roomDirty = true;
     }
+}
 
+void VeskEditor::stepArms (const SceneFrame& frame, DirtyMarks& marks)
+{
     // Arms follow the tom and cymbal hits; kicks are the leg's.
+    if (frame.tom.hit || frame.cymbal.hit)
     {
-        if (tomHit || cymbalHit)
-        {
-            armsTimer = 0.0f;
-            armsFromCymbal = cymbalHit;
-        }
-        else if (armsTimer < 0.17f)
-        {
-            armsTimer += dt;
-        }
-
-        int pose;
-
-        if (armsTimer < 0.17f)
-            pose = armsFromCymbal ? (armsTimer < 0.11f ? 3 : 4) : (armsTimer < 0.11f ? 0 : 2);
-        else
-            pose = sceneTime - lastSoundTime > 1.2 ? 5 : 1;
-
-        if (pose != armsPose)
-        {
-            armsPose = pose;
-            sceneDirty = true;
-        }
+        armsTimer = 0.0f;
+        armsFromCymbal = frame.cymbal.hit;
+    }
+    else if (armsTimer < armsSwingSeconds)
+    {
+        armsTimer += frame.dt;
     }
 
-    // Kick leg: down on the pedal at the hit, up again from 70 ms after it.
+    int pose;
+
+    if (armsTimer < armsSwingSeconds)
+        pose = armsFromCymbal ? (armsTimer < armsHitSeconds ? armsCymbalHit : armsCymbalMid)
+                              : (armsTimer < armsHitSeconds ? armsHit : armsTomMid);
+    else
+        pose = sceneTime - lastSoundTime > armsRestAfterSeconds ? armsSilence : armsTomUp;
+
+    if (pose != armsPose)
     {
-        const auto sinceKick = sceneTime - lastKickTime;
-        const auto raised = frame.playing && sinceKick >= 0.07 && sinceKick < 2.5;
-
-        kickLegLive = kickHit ? 0.0f : approach (kickLegLive, raised ? 1.0f : 0.0f, dt, 0.12f);
-
-        if ((std::abs (kickLegLive - kickLeg) > 0.01f && (alternateTick || kickHit))
-            || landedOn (kickLegLive, kickLeg, 0.0f) || landedOn (kickLegLive, kickLeg, 1.0f))
-        {
-            kickLeg = kickLegLive;
-            sceneDirty = true;
-        }
+        armsPose = pose;
+        marks.sceneDirty = true;
     }
+}
 
-    // Kick boom.
-    kickBoomLive = kickHit ? 1.0f : decayed (kickBoomLive, dt, 0.09f, 0.02f);
+void VeskEditor::stepKickLeg (const SceneFrame& frame, DirtyMarks& marks)
+{
+    // Down on the pedal at the hit, up again from 70 ms after it.
+    const auto kickHit = frame.kick.hit;
+    const auto sinceKick = sceneTime - lastKickTime;
+    const auto raised = frame.playing && sinceKick >= legUpAfterSeconds && sinceKick < legDownAfterSeconds;
 
-    if (std::abs (kickBoomLive - kickBoom) > 0.02f || landedOn (kickBoomLive, kickBoom, 0.0f))
+    kickLegLive = kickHit ? 0.0f : approach (kickLegLive, raised ? 1.0f : 0.0f, frame.dt, legSeconds);
+
+    auto leg = pair (kickLegLive, kickLeg);
+
+    if ((leg.movedBeyond (legStep) && (alternateTick || kickHit)) || leg.landedOn (0.0f) || leg.landedOn (1.0f))
     {
-        kickBoom = kickBoomLive;
-        sceneDirty = true;
+        leg.publish();
+        marks.sceneDirty = true;
     }
+}
 
-    // Floor ripples spread for 0.6 s after a kick.
-    if (kickHit)
+void VeskEditor::stepKickBoom (const SceneFrame& frame, DirtyMarks& marks)
+{
+    kickBoomLive = frame.kick.hit ? 1.0f : decayed (kickBoomLive, frame.dt, boomSeconds, boomFloor);
+
+    auto boom = pair (kickBoomLive, kickBoom);
+
+    if (boom.movedBeyond (boomFloor) || boom.landedOn (0.0f))
+    {
+        boom.publish();
+        marks.sceneDirty = true;
+    }
+}
+
+void VeskEditor::stepRipples (const SceneFrame& frame)
+{
+    // The floor ripples spread after a kick.
+    if (frame.kick.hit)
         ripplePhaseLive = 0.0f;
     else if (ripplePhaseLive < 1.0f)
-        ripplePhaseLive = std::min (1.0f, ripplePhaseLive + dt / 0.6f);
+        ripplePhaseLive = std::min (1.0f, ripplePhaseLive + frame.dt / rippleSeconds);
 
-    if (ripplePhaseLive != ripplePhase && (alternateTick || kickHit || ripplePhaseLive == 1.0f))
+    auto phase = pair (ripplePhaseLive, ripplePhase);
+
+    if (phase.changed() && (alternateTick || frame.kick.hit || ripplePhaseLive == 1.0f))
     {
         const auto ripples = designRect ("ripples");
         auto area = ripples.transformedBy (rippleTransform (ripplePhaseLive));
@@ -261,220 +313,264 @@ void VeskEditor::animate (const SceneFrame& frame)
         if (ripplePhase < 1.0f)
             area = ripples.transformedBy (rippleTransform (ripplePhase)).getUnion (area);
 
-        ripplePhase = ripplePhaseLive;
-        addDirty (area.expanded (2.0f));
+        phase.publish();
+        addDirty (area.expanded (figureMargin));
     }
+}
 
-    // Tom bump and flash.
-    tomBumpLive = tomHit ? frame.tom.strength : decayed (tomBumpLive, dt, 0.1f, 0.05f);
+void VeskEditor::stepTomBump (const SceneFrame& frame, DirtyMarks& marks)
+{
+    tomBumpLive = frame.tom.hit ? frame.tom.strength : decayed (tomBumpLive, frame.dt, tomBumpSeconds, tomBumpFloor);
 
-    if (std::abs (tomBumpLive - tomBump) > 0.05f || landedOn (tomBumpLive, tomBump, 0.0f))
+    auto bump = pair (tomBumpLive, tomBump);
+
+    if (bump.movedBeyond (tomBumpFloor) || bump.landedOn (0.0f))
     {
-        tomBump = tomBumpLive;
-        sceneDirty = true;
+        bump.publish();
+        marks.sceneDirty = true;
     }
+}
 
-    if (tomHit)
+void VeskEditor::stepFlash (const SceneFrame& frame, DirtyMarks& marks)
+{
+    if (frame.tom.hit)
         lastTomTime = sceneTime;
 
-    {
-        const auto sinceTom = (float) (sceneTime - lastTomTime);
-        flashLive = sinceTom < 0.05f ? 1.0f : std::max (0.0f, 1.0f - (sinceTom - 0.05f) / 0.08f);
-    }
+    const auto sinceTom = (float) (sceneTime - lastTomTime);
+    flashLive = sinceTom < flashHoldSeconds ? 1.0f
+                                            : std::max (0.0f, 1.0f - (sinceTom - flashHoldSeconds) / flashFadeSeconds);
 
-    if (std::abs (flashLive - flash) > 0.05f || landedOn (flashLive, flash, 0.0f) || landedOn (flashLive, flash, 1.0f))
-    {
-        flash = flashLive;
-        sceneDirty = true;
-    }
+    auto shown = pair (flashLive, flash);
 
-    // Cymbal: swings left and right nine times a second while it rings.
-    if (cymbalHit)
+    if (shown.movedBeyond (flashStep) || shown.landedOn (0.0f) || shown.landedOn (1.0f))
+    {
+        shown.publish();
+        marks.sceneDirty = true;
+    }
+}
+
+void VeskEditor::stepCymbal (const SceneFrame& frame, DirtyMarks& marks)
+{
+    // A struck cymbal swings left and right while it rings.
+    if (frame.cymbal.hit)
     {
         cymbalPhase = 0.0;
         cymbalSwing = frame.cymbal.strength;
     }
     else
     {
-        cymbalSwing *= std::exp (-dt / 0.35f);
-        cymbalPhase += dt;
+        cymbalSwing *= std::exp (-frame.dt / cymbalSeconds);
+        cymbalPhase += frame.dt;
     }
 
-    if (cymbalSwing < 0.2f)
+    if (cymbalSwing < cymbalRestSwing)
     {
         cymbalSwing = 0.0f;
         cymbalPoseLive = 0;
     }
     else
     {
-        const auto cycles = 9.0 * cymbalPhase;
+        const auto cycles = cymbalSwingsPerSecond * cymbalPhase;
         cymbalPoseLive = cycles - std::floor (cycles) < 0.5 ? 1 : 2;
     }
 
-    if (cymbalPoseLive != cymbalPose)
+    auto pose = pair (cymbalPoseLive, cymbalPose);
+
+    if (pose.changed())
     {
-        cymbalPose = cymbalPoseLive;
-        sceneDirty = true;
+        pose.publish();
+        marks.sceneDirty = true;
+    }
+}
+
+void VeskEditor::stepPush (const SceneFrame& frame, DirtyMarks& marks)
+{
+    // The hits press the castle down, harder the more gain reduction.
+    const auto drive = unit (grHeld / pushFullGrDb);
+
+    if (frame.anyHit)
+        pushLive = std::max ((pushLeast + pushFromGr * drive) * frame.hitStrength, pushLive);
+    else
+        pushLive *= std::exp (-frame.dt / pushSeconds);
+
+    if (pushLive < pushFloor)
+        pushLive = 0.0f;
+
+    auto pushed = pair (pushLive, push);
+
+    if ((pushed.movedBeyond (pushStep) && (alternateTick || frame.anyHit)) || pushed.landedOn (0.0f))
+    {
+        pushed.publish();
+        marks.roomDirty = true;
+    }
+}
+
+void VeskEditor::stepStands (const SceneFrame& frame)
+{
+    // The spring is stepped at no more than 1/60 s, so that a late tick
+    // moves it as far as the ticks it missed.
+    if (frame.anyHit)
+        micSpringVelocity += springKick * frame.hitStrength;
+
+    const auto steps = std::max (1, (int) std::ceil (frame.dt / springStepSeconds - 0.001f));
+    const auto step = frame.dt / (float) steps;
+
+    for (int i = 0; i < steps; ++i)
+    {
+        micSpringVelocity += step * (-springStiffness * micSpringLive - springDamping * micSpringVelocity);
+        micSpringLive += step * micSpringVelocity;
     }
 
-    // Push: the hits press the castle down, harder the more gain reduction.
+    if (std::abs (micSpringLive) < springRestDegrees && std::abs (micSpringVelocity) < springRestSpeed)
+        micSpringLive = micSpringVelocity = 0.0f;
+
+    micShakeLive = frame.accentHit ? 1.0f : decayed (micShakeLive, frame.dt, shakeSeconds, shakeFloor);
+
+    // Spring and shake marks are drawn together, so they publish together.
+    auto spring = pair (micSpringLive, micSpring);
+    auto shake = pair (micShakeLive, micShake);
+
+    if (((alternateTick || frame.anyHit) && (spring.movedBeyond (springStep) || shake.movedBeyond (shakeFloor)))
+        || spring.landedOn (0.0f) || shake.landedOn (0.0f))
     {
-        const auto drive = unit (grHeld / 18.0f);
+        const auto before = micBounds (spring.publish());
+        shake.publish();
+        addDirty (before.getUnion (micBounds (micSpring)).expanded (standsMargin));
+    }
+}
 
-        if (frame.anyHit)
-            pushLive = std::max ((0.3f + 0.7f * drive) * frame.hitStrength, pushLive);
-        else
-            pushLive *= std::exp (-dt / 0.15f);
+void VeskEditor::stepSweat (const SceneFrame& frame, float value, DirtyMarks& marks)
+{
+    // The harder the knob, the more often an accent makes a drop.
+    const auto interval = value < sweatFromKnob
+                              ? neverSeconds
+                              : sweatSlowestSeconds
+                                    - (juce::jlimit (sweatSlowestKnob, sweatFastestKnob, value) - sweatSlowestKnob)
+                                          * sweatIntervalSpan / sweatKnobSpan;
 
-        if (pushLive < 0.03f)
-            pushLive = 0.0f;
-
-        if ((std::abs (pushLive - push) > 0.02f && busyTick) || landedOn (pushLive, push, 0.0f))
-        {
-            push = pushLive;
-            roomDirty = true;
-        }
+    if (frame.accentHit && sceneTime - lastSweatTime >= interval)
+    {
+        lastSweatTime = sceneTime;
+        sweatPhaseLive = 0.0f;
     }
 
-    // Stands: a damped 3 Hz spring kicked by the hits, stepped at no more
-    // than 1/60 s so that a late tick moves it as far as the ticks it missed.
+    if (sweatPhaseLive < 1.0f)
+        sweatPhaseLive = std::min (1.0f, sweatPhaseLive + sweatPerSecond * frame.dt);
+
+    auto phase = pair (sweatPhaseLive, sweatPhase);
+
+    if (! phase.changed())
+        return;
+
+    const auto sweat = designRect ("sweat");
+    auto area = sweat.transformedBy (sweatTransform (sweatPhaseLive));
+
+    if (sweatPhase < 1.0f)
+        area = sweat.transformedBy (sweatTransform (sweatPhase)).getUnion (area);
+
+    area = area.expanded (figureMargin);
+
+    if (push > 0.0f)
+        area = area.translated (0.0f, pushDropPixels * push);
+
+    phase.publish();
+    addDirty (area);
+    marks.sceneDirty = true;
+}
+
+void VeskEditor::stepFaces (const SceneFrame& frame, DirtyMarks& marks)
+{
+    // Wince and blinks are faces of the settled middle room only.
+    const auto settled = blend >= 1.0f;
+    auto winceNow = false;
+
+    if (level == middleLevel && settled)
     {
-        if (frame.anyHit)
-            micSpringVelocity += 6.0f * frame.hitStrength;
+        if (frame.accentHit && sceneTime - (winceUntil - winceSeconds) >= winceEverySeconds)
+            winceUntil = sceneTime + winceSeconds;
 
-        const auto steps = std::max (1, (int) std::ceil (dt / springStepSeconds - 0.001f));
-        const auto step = dt / (float) steps;
-
-        for (int i = 0; i < steps; ++i)
-        {
-            micSpringVelocity += step * (-355.30576f * micSpringLive - 9.424778f * micSpringVelocity);
-            micSpringLive += step * micSpringVelocity;
-        }
-
-        if (std::abs (micSpringLive) < 0.01f && std::abs (micSpringVelocity) < 0.05f)
-            micSpringLive = micSpringVelocity = 0.0f;
-
-        micShakeLive = frame.accentHit ? 1.0f : decayed (micShakeLive, dt, 0.15f, 0.03f);
-
-        if ((busyTick && (std::abs (micSpringLive - micSpring) > 0.02f || std::abs (micShakeLive - micShake) > 0.03f))
-            || landedOn (micSpringLive, micSpring, 0.0f) || landedOn (micShakeLive, micShake, 0.0f))
-        {
-            const auto before = micBounds (micSpring);
-            micSpring = micSpringLive;
-            micShake = micShakeLive;
-            addDirty (before.getUnion (micBounds (micSpring)).expanded (3.0f));
-        }
+        winceNow = winceUntil > sceneTime;
     }
 
-    // Sweat: the harder the knob, the more often an accent makes a drop.
+    const auto blinkAllowedHere = frame.playing && settled
+                                  && designRect ("blinkOK" + juce::String (stops[level])).getX() > blinkAllowed;
+
+    // The blink clock runs whether or not this level shows blinks.
+    if (frame.playing && playTime >= nextBlinkAt)
     {
-        const auto interval = value < 20.0f ? 1.0e6 : 3.0 - (juce::jlimit (35.0f, 100.0f, value) - 35.0f) * 2.1 / 65.0;
-
-        if (frame.accentHit && sceneTime - lastSweatTime >= interval)
-        {
-            lastSweatTime = sceneTime;
-            sweatPhaseLive = 0.0f;
-        }
-
-        if (sweatPhaseLive < 1.0f)
-            sweatPhaseLive = std::min (1.0f, sweatPhaseLive + 2.0f * dt);
-
-        if (sweatPhaseLive != sweatPhase)
-        {
-            const auto sweat = designRect ("sweat");
-            auto area = sweat.transformedBy (sweatTransform (sweatPhaseLive));
-
-            if (sweatPhase < 1.0f)
-                area = sweat.transformedBy (sweatTransform (sweatPhase)).getUnion (area);
-
-            area = area.expanded (2.0f);
-
-            if (push > 0.0f)
-                area = area.translated (0.0f, pushDropPixels * push);
-
-            sweatPhase = sweatPhaseLive;
-            addDirty (area);
-            sceneDirty = true;
-        }
+        blinkUntil = sceneTime + blinkSeconds;
+        nextBlinkAt = playTime + blinkGapSeconds + blinkGapSpread * blinkRandom.nextFloat();
     }
 
-    // Wince and blinks: faces of the settled middle room only.
+    const auto blinkNow = blinkAllowedHere && blinkUntil > sceneTime;
+
+    if (winceNow != wince || blinkNow != blinking)
     {
-        const auto settled = blend >= 1.0f;
-        auto winceNow = false;
-
-        if (level == 2 && settled)
-        {
-            if (frame.accentHit && sceneTime - (winceUntil - 0.14) >= 1.2)
-                winceUntil = sceneTime + 0.14;
-
-            winceNow = winceUntil > sceneTime;
-        }
-
-        const auto blinkAllowed = frame.playing && settled
-                                  && designRect ("blinkOK" + juce::String (stops[level])).getX() > 0.5f;
-
-        if (frame.playing && playTime >= nextBlinkAt)
-        {
-            blinkUntil = sceneTime + 0.13;
-            nextBlinkAt = playTime + 2.5 + 4.0 * blinkRandom.nextFloat();
-        }
-
-        const auto blinkNow = blinkAllowed && blinkUntil > sceneTime;
-
-        if (winceNow != wince || blinkNow != blinking)
-        {
-            wince = winceNow;
-            blinking = blinkNow;
-            sceneDirty = true;
-        }
+        wince = winceNow;
+        blinking = blinkNow;
+        marks.sceneDirty = true;
     }
+}
 
-    // Lamp glow.
-    lampGlowLive = 1.0f - std::exp (-std::max (grHeld, 0.0f) / 6.0f);
+void VeskEditor::stepLampGlow()
+{
+    lampGlowLive = 1.0f - std::exp (-std::max (grHeld, 0.0f) / glowDb);
 
-    if (lampGlowLive < 0.004f)
+    if (lampGlowLive < glowFloor)
         lampGlowLive = 0.0f;
 
-    if (std::abs (lampGlowLive - lampGlow) > 0.01f || landedOn (lampGlowLive, lampGlow, 0.0f))
+    auto lit = pair (lampGlowLive, lampGlow);
+
+    if (lit.movedBeyond (glowStep) || lit.landedOn (0.0f))
     {
-        lampGlow = lampGlowLive;
-        addDirty (designRect ("lampLit").expanded (1.0f));
+        lit.publish();
+        addDirty (designRect ("lampLit").expanded (blowerMargin));
     }
+}
 
-    // Hose: air rushes through while the gain reduction lets go fast.
+void VeskEditor::stepHose (const SceneFrame& frame)
+{
+    // Air rushes through while the gain reduction lets go fast.
+    const auto dt = frame.dt;
+    const auto fall = (frame.grHeldBefore - grHeld) / std::max (dt, shortestDt);
+    const auto target = frame.playing ? unit ((std::max (fall, 0.0f) - hoseFromDbPerSecond) / hoseSpanDbPerSecond)
+                                      : 0.0f;
+
+    hoseLive = approach (hoseLive, target, dt, target > hoseLive ? hoseRiseSeconds : hoseFallSeconds);
+
+    if (hoseLive < hoseFloor && target == 0.0f)
+        hoseLive = 0.0f;
+
+    auto air = pair (hoseLive, hose);
+
+    if ((air.movedBeyond (hoseStep) && alternateTick) || air.landedOn (0.0f))
     {
-        const auto fall = (frame.grHeldBefore - grHeld) / std::max (dt, 0.001f);
-        const auto target = frame.playing ? unit ((std::max (fall, 0.0f) - 25.0f) / 55.0f) : 0.0f;
-
-        hoseLive = approach (hoseLive, target, dt, target > hoseLive ? 0.05f : 0.3f);
-
-        if (hoseLive < 0.02f && target == 0.0f)
-            hoseLive = 0.0f;
-
-        if ((std::abs (hoseLive - hose) > 0.03f && alternateTick) || landedOn (hoseLive, hose, 0.0f))
-        {
-            hose = hoseLive;
-            addDirty (designRect ("hose").getUnion (designRect ("puff")).expanded (1.0f));
-        }
+        air.publish();
+        addDirty (designRect ("hose").getUnion (designRect ("puff")).expanded (blowerMargin));
     }
+}
 
-    if (roomDirty)
+void VeskEditor::markFigure (DirtyMarks marks)
+{
+    // A room repaint covers the figure too.
+    if (marks.roomDirty)
     {
         addDirty (designRect ("room"));
+        return;
     }
-    else if (sceneDirty)
-    {
-        auto figure = designRect ("clown").getUnion (designRect ("kitArea"));
 
-        if (level >= 3 || previousLevel >= 3)
-            figure = figure.getUnion (designRect ("lip50"))
-                         .getUnion (designRect ("lip75"))
-                         .getUnion (designRect ("lip100"));
+    if (! marks.sceneDirty)
+        return;
 
-        if (push > 0.0f)
-            figure = figure.getUnion (figure.translated (0.0f, pushDropPixels * push));
+    auto figure = designRect ("clown").getUnion (designRect ("kitArea"));
 
-        addDirty (figure.expanded (2.0f));
-    }
+    if (level >= firstLipLevel || previousLevel >= firstLipLevel)
+        figure = figure.getUnion (designRect ("lip50"))
+                     .getUnion (designRect ("lip75"))
+                     .getUnion (designRect ("lip100"));
+
+    if (push > 0.0f)
+        figure = figure.getUnion (figure.translated (0.0f, pushDropPixels * push));
+
+    addDirty (figure.expanded (figureMargin));
 }

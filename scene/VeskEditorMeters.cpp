@@ -3,23 +3,12 @@
 // kick, tom and cymbal hits of this tick.
 #include "scene/VeskEditor.h"
 
+#include "scene/SceneTimings.h"
+
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-    constexpr int stoppedAfterTicks = 10;
-    constexpr int quietTicksLimit = 1000;
-    constexpr float silentDb = -100.0f;
-    constexpr float soundDb = -60.0f;
-    constexpr double playingAfterSoundSeconds = 0.5;
-    constexpr float grFallDbPerSecond = 40.0f;
-    constexpr float grFloorDb = 0.05f;
-
-    constexpr double kickIntervalSeconds = 0.09;
-    constexpr double tomIntervalSeconds = 0.07;
-    constexpr double cymbalIntervalSeconds = 0.09;
-}
+using namespace vesk::scene;
 
 VeskEditor::SceneFrame VeskEditor::takeMeters (float dt)
 {
@@ -65,7 +54,7 @@ VeskEditor::SceneFrame VeskEditor::takeMeters (float dt)
     if (grHeld < grFloorDb)
         grHeld = 0.0f;
 
-    lamp.setLevel (1.0f - std::exp (-std::max (grHeld, 0.0f) / 6.0f), grHeld);
+    lamp.setLevel (1.0f - std::exp (-std::max (grHeld, 0.0f) / glowDb), grHeld);
 
     frame.kick = detectOnset (frame, kickOnset, frame.lowDb, kickIntervalSeconds);
     frame.tom = detectOnset (frame, tomOnset, frame.midDb, tomIntervalSeconds);
@@ -103,7 +92,7 @@ VeskEditor::OnsetResult VeskEditor::detectOnset (const SceneFrame& frame, OnsetS
 
     if (! frame.blocksArrived || ! frame.playing)
     {
-        state.fastDb -= 60.0f * frame.dt;
+        state.fastDb -= fastFallDbPerSecond * frame.dt;
 
         // After a pause the first loud block is a full-strength hit.
         if (! frame.playing)
@@ -112,20 +101,20 @@ VeskEditor::OnsetResult VeskEditor::detectOnset (const SceneFrame& frame, OnsetS
         return result;
     }
 
-    state.slowDb = std::max (state.slowDb - 2.0f * frame.dt, levelDb);
+    state.slowDb = std::max (state.slowDb - slowFallDbPerSecond * frame.dt, levelDb);
 
-    if (levelDb > -50.0f
-        && levelDb > state.fastDb + 4.0f
-        && levelDb > state.slowDb - 12.0f
+    if (levelDb > hitFloorDb
+        && levelDb > state.fastDb + hitRiseDb
+        && levelDb > state.slowDb - hitBelowLoudestDb
         && sceneTime - state.lastHitTime >= minIntervalSeconds)
     {
         state.lastHitTime = sceneTime;
         result.hit = true;
-        result.strength = juce::jlimit (0.35f, 1.0f, 1.0f - (state.slowDb - levelDb) / 12.0f);
-        result.accent = levelDb >= state.slowDb - 1.5f;
+        result.strength = juce::jlimit (weakestHit, 1.0f, 1.0f - (state.slowDb - levelDb) / hitBelowLoudestDb);
+        result.accent = levelDb >= state.slowDb - accentBelowLoudestDb;
         result.rise = levelDb - state.fastDb;
     }
 
-    state.fastDb = std::max (state.fastDb - 60.0f * frame.dt, levelDb);
+    state.fastDb = std::max (state.fastDb - fastFallDbPerSecond * frame.dt, levelDb);
     return result;
 }

@@ -4,8 +4,12 @@
 // used to mark its repaint areas.
 #include "scene/VeskEditor.h"
 
+#include "scene/SceneTimings.h"
+
 #include <algorithm>
 #include <cmath>
+
+using namespace vesk::scene;
 
 namespace
 {
@@ -18,14 +22,14 @@ namespace
     // Only the three top rooms have a lip over the floor.
     juce::String lipImageName (int levelIndex)
     {
-        return levelIndex >= 3 ? "lip" + juce::String (VeskEditor::stops[levelIndex]) : juce::String();
+        return levelIndex >= firstLipLevel ? "lip" + juce::String (VeskEditor::stops[levelIndex]) : juce::String();
     }
 }
 
 juce::String VeskEditor::roomImageName (int levelIndex)
 {
     // The middle room is the panel itself.
-    return levelIndex == 2 ? juce::String ("panel") : "room" + juce::String (stops[levelIndex]);
+    return levelIndex == middleLevel ? juce::String ("panel") : "room" + juce::String (stops[levelIndex]);
 }
 
 juce::AffineTransform VeskEditor::kickLegTransform (float amount) const
@@ -41,7 +45,7 @@ juce::AffineTransform VeskEditor::floorSquash (float pushAmount) const
     if (! (pushAmount > 0.0f))
         return {};
 
-    return juce::AffineTransform::scale (1.0f, 1.0f - 0.012f * pushAmount, 0.0f, designRect ("floorY").getY());
+    return juce::AffineTransform::scale (1.0f, 1.0f - squashPerPush * pushAmount, 0.0f, designRect ("floorY").getY());
 }
 
 juce::AffineTransform VeskEditor::dialTransform (float angleDegrees) const
@@ -162,7 +166,7 @@ void VeskEditor::paint (juce::Graphics& g)
             drawArt (g, roomImageName (previousLevel), room, transform, 1.0f);
             drawThroughMask (g, roomImageName (level), room, room, roomMask, transform);
         }
-        else if (level != 2 || ! transform.isIdentity())
+        else if (level != middleLevel || ! transform.isIdentity())
         {
             // The settled middle room is the panel the base already drew.
             drawArt (g, roomImageName (level), room, transform, 1.0f);
@@ -185,7 +189,7 @@ void VeskEditor::paint (juce::Graphics& g)
 
     if (ripplePhase < 1.0f)
         drawArt (g, "ripples", designRect ("ripples"), rippleTransform (ripplePhase).followedBy (figure),
-                 std::pow (1.0f - ripplePhase, 1.5f));
+                 std::pow (1.0f - ripplePhase, rippleFadePower));
 
     for (int side = 0; side < 2; ++side)
     {
@@ -212,13 +216,13 @@ void VeskEditor::paint (juce::Graphics& g)
 
     if (sweatPhase < 1.0f)
         drawArt (g, "sweat", designRect ("sweat"), sweatTransform (sweatPhase).followedBy (figure),
-                 sweatPhase < 0.1f ? sweatPhase / 0.1f : 1.0f - sweatPhase * sweatPhase);
+                 sweatPhase < sweatFadeInShare ? sweatPhase / sweatFadeInShare : 1.0f - sweatPhase * sweatPhase);
 
     drawArt (g, armsNames[juce::jlimit (0, 5, armsPose)], designRect ("arms"), figure, 1.0f);
     drawArt (g, "kit", designRect ("kit"), figure, 1.0f);
     drawArt (g, "tomL", designRect ("tomL"), figure, 1.0f);
     drawArt (g, "tomR", designRect ("tomR"),
-             juce::AffineTransform::translation (0.0f, -1.4f * tomBump).followedBy (figure), 1.0f);
+             juce::AffineTransform::translation (0.0f, -tomBumpPixels * tomBump).followedBy (figure), 1.0f);
     drawArt (g, cymbalNames[juce::jlimit (0, 2, cymbalPose)], designRect ("cymbalArea"), figure, 1.0f);
 
     if (kickBoom > 0.0f)

@@ -20,7 +20,7 @@ namespace
     {
         juce::File out;
         int width = 560, height = 420;
-        float knob = 35.0f, grDb = 0.0f, lowDb = -100.0f, midDb = -100.0f, highDb = -100.0f;
+        float knob = VeskProcessor::defaultKnob, grDb = 0.0f, lowDb = -100.0f, midDb = -100.0f, highDb = -100.0f;
         float seconds = 0.1f;
     };
 
@@ -54,7 +54,7 @@ namespace
     int render (const Options& options)
     {
         VeskProcessor processor;
-        auto* parameter = processor.parameterState.getParameter ("vesk");
+        auto* parameter = processor.parameterState.getParameter (VeskProcessor::parameterId);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (options.knob));
 
         VeskEditor editor (processor);

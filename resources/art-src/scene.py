@@ -11,8 +11,8 @@
 #
 #     python3 resources/art-src/scene.py [OUTDIR]
 #
-# writes <stem>.svg for all 44 pictures into OUTDIR (default:
-# resources/art-src/svg). scripts/render-art turns them into PNGs.
+# writes <stem>.svg for every picture of resources/pictures.txt into OUTDIR
+# (default: resources/art-src/svg). scripts/render-art turns them into PNGs.
 import json
 import math
 import pathlib
@@ -1220,52 +1220,76 @@ def lip(level):
     return "".join(out)
 
 
-STEMS = {
-    "armsCymbalHit": ("arms", lambda: arms("armsCymbalHit")),
-    "armsCymbalMid": ("arms", lambda: arms("armsCymbalMid")),
-    "armsHit": ("arms", lambda: arms("armsHit")),
-    "armsSilence": ("arms", lambda: arms("armsSilence")),
-    "armsTomMid": ("arms", lambda: arms("armsTomMid")),
-    "armsTomUp": ("arms", lambda: arms("armsTomUp")),
-    "blink": ("blink", blink),
-    "body": ("body", body),
-    "cymbal": ("cymbalArea", lambda: cymbal(0)),
-    "cymbalL": ("cymbalArea", lambda: cymbal(-13)),
-    "cymbalR": ("cymbalArea", lambda: cymbal(13)),
-    "dial": ("dial", dial),
-    "flash": ("flash", flash),
-    "head0": ("head", lambda: head(0)),
-    "head20": ("head", lambda: head(20)),
-    "head35": ("head", lambda: head(35)),
-    "head50": ("head", lambda: head(50)),
-    "head75": ("head", lambda: head(75)),
-    "head100": ("head", lambda: head(100)),
-    "hose": ("hose", hose_full),
-    "kickBoom": ("kickBoom", kick_boom),
-    "kickLeg": ("kickLeg", kick_leg),
-    "kit": ("kit", kit),
-    "lampLit": ("lampLit", lamp_lit),
-    "lip50": ("lip50", lambda: lip(50)),
-    "lip75": ("lip75", lambda: lip(75)),
-    "lip100": ("lip100", lambda: lip(100)),
-    "micL": ("micL", mic_stand_left),
-    "micR": ("micR", lambda: mirrored(mic_stand_left())),
-    "micShakeL": ("micShakeL", mic_shake_left),
-    "micShakeR": ("micShakeR", lambda: mirrored(mic_shake_left())),
-    "panel": ("room", lambda: room(35)),
-    "puff": ("puff", puff),
-    "ripples": ("ripples", ripples),
-    "room0": ("room", lambda: room(0)),
-    "room20": ("room", lambda: room(20)),
-    "room50": ("room", lambda: room(50)),
-    "room75": ("room", lambda: room(75)),
-    "room100": ("room", lambda: room(100)),
-    "sweat": ("sweat", sweat),
-    "tomL": ("tomL", lambda: tom(TOM_L)),
-    "tomR": ("tomR", lambda: tom(TOM_R)),
-    "wince": ("wince", wince),
-    "logo": ("logo", logo),
+# Each picture's drawing; resources/pictures.txt says which pictures there are.
+DRAWINGS = {
+    "armsCymbalHit": lambda: arms("armsCymbalHit"),
+    "armsCymbalMid": lambda: arms("armsCymbalMid"),
+    "armsHit": lambda: arms("armsHit"),
+    "armsSilence": lambda: arms("armsSilence"),
+    "armsTomMid": lambda: arms("armsTomMid"),
+    "armsTomUp": lambda: arms("armsTomUp"),
+    "blink": blink,
+    "body": body,
+    "cymbal": lambda: cymbal(0),
+    "cymbalL": lambda: cymbal(-13),
+    "cymbalR": lambda: cymbal(13),
+    "dial": dial,
+    "flash": flash,
+    "head0": lambda: head(0),
+    "head20": lambda: head(20),
+    "head35": lambda: head(35),
+    "head50": lambda: head(50),
+    "head75": lambda: head(75),
+    "head100": lambda: head(100),
+    "hose": hose_full,
+    "kickBoom": kick_boom,
+    "kickLeg": kick_leg,
+    "kit": kit,
+    "lampLit": lamp_lit,
+    "lip50": lambda: lip(50),
+    "lip75": lambda: lip(75),
+    "lip100": lambda: lip(100),
+    "micL": mic_stand_left,
+    "micR": lambda: mirrored(mic_stand_left()),
+    "micShakeL": mic_shake_left,
+    "micShakeR": lambda: mirrored(mic_shake_left()),
+    "panel": lambda: room(35),
+    "puff": puff,
+    "ripples": ripples,
+    "room0": lambda: room(0),
+    "room20": lambda: room(20),
+    "room50": lambda: room(50),
+    "room75": lambda: room(75),
+    "room100": lambda: room(100),
+    "sweat": sweat,
+    "tomL": lambda: tom(TOM_L),
+    "tomR": lambda: tom(TOM_R),
+    "wince": wince,
+    "logo": logo,
 }
+
+
+def read_pictures():
+    """(stem, layout rectangle) of every picture, from resources/pictures.txt."""
+    rows = []
+    for line in (ROOT / "resources" / "pictures.txt").read_text(encoding="utf-8").splitlines():
+        fields = line.split("#", 1)[0].split()
+        if fields:
+            rows.append((fields[0], fields[1]))
+    return rows
+
+
+def stems():
+    """Stem -> (layout rectangle, drawing), in the order of the picture list."""
+    pictures = read_pictures()
+    listed = {stem for stem, _ in pictures}
+    if listed != set(DRAWINGS):
+        raise SystemExit(f"scene.py: pictures.txt lists {sorted(listed - set(DRAWINGS))} without a drawing; "
+                         f"drawings {sorted(set(DRAWINGS) - listed)} are not listed")
+    return {stem: (key, DRAWINGS[stem]) for stem, key in pictures}
+
+
+STEMS = stems()
 
 
 def svg_for(stem, margin=0):

@@ -4,6 +4,7 @@
 #include "editor-kit/Skin.h"
 
 #include <BinaryData.h>
+#include <PictureList.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -122,26 +123,11 @@ TEST (EmbeddedResources, SharedDefaultsAndSceneLayoutReadThroughTheStore)
 
 TEST (EmbeddedResources, PicturesMatchTheirLayoutRectanglesAtEveryScale)
 {
-    // Picture stem -> the layout rectangle it is drawn into.
-    const std::map<juce::String, juce::String> drawnInto {
-        { "armsCymbalHit", "arms" },   { "armsCymbalMid", "arms" }, { "armsHit", "arms" },
-        { "armsSilence", "arms" },     { "armsTomMid", "arms" },    { "armsTomUp", "arms" },
-        { "blink", "blink" },          { "body", "body" },
-        { "cymbal", "cymbalArea" },    { "cymbalL", "cymbalArea" }, { "cymbalR", "cymbalArea" },
-        { "dial", "dial" },            { "flash", "flash" },
-        { "head0", "head" },           { "head20", "head" },        { "head35", "head" },
-        { "head50", "head" },          { "head75", "head" },        { "head100", "head" },
-        { "hose", "hose" },            { "kickBoom", "kickBoom" },  { "kickLeg", "kickLeg" },
-        { "kit", "kit" },              { "lampLit", "lampLit" },
-        { "lip50", "lip50" },          { "lip75", "lip75" },        { "lip100", "lip100" },
-        { "micL", "micL" },            { "micR", "micR" },
-        { "micShakeL", "micShakeL" },  { "micShakeR", "micShakeR" },
-        { "panel", "room" },           { "puff", "puff" },          { "ripples", "ripples" },
-        { "room0", "room" },           { "room20", "room" },        { "room50", "room" },
-        { "room75", "room" },          { "room100", "room" },
-        { "sweat", "sweat" },          { "tomL", "tomL" },          { "tomR", "tomR" },
-        { "wince", "wince" },          { "logo", "logo" },
-    };
+    // Picture stem -> the layout rectangle it is drawn into, as listed.
+    std::map<juce::String, juce::String> drawnInto;
+
+    for (const auto& picture : vesk::resources::listedPictures)
+        drawnInto[picture.stem] = picture.drawnInto;
 
     bk::ArtStore store (shippedSource());
     ASSERT_EQ (store.items.size(), drawnInto.size());

@@ -43,23 +43,23 @@ TEST (QuantiseLevel, NearestStopWithHysteresisAtEachBoundary)
 
 TEST_F (SceneAnimation, StartsAtTheKnobsLevelWithoutADissolve)
 {
-    EXPECT_EQ (editor->level, 2);
-    EXPECT_EQ (editor->previousLevel, 2);
-    EXPECT_EQ (editor->blend, 1.0f);
-    EXPECT_FLOAT_EQ (editor->dialAngle, editor->designRect ("dialAngle").getX());
+    EXPECT_EQ (inside (*editor).level, 2);
+    EXPECT_EQ (inside (*editor).previousLevel, 2);
+    EXPECT_EQ (inside (*editor).blend, 1.0f);
+    EXPECT_FLOAT_EQ (inside (*editor).dialAngle, inside (*editor).designRect ("dialAngle").getX());
 }
 
 TEST_F (SceneAnimation, ALevelChangeDissolvesForAQuarterSecondAndRepaintsTheRoom)
 {
     setKnob (50.0f);
     step (0.05f);
-    EXPECT_EQ (editor->previousLevel, 2);
-    EXPECT_EQ (editor->level, 3);
-    EXPECT_FLOAT_EQ (editor->blend, 0.2f);
+    EXPECT_EQ (inside (*editor).previousLevel, 2);
+    EXPECT_EQ (inside (*editor).level, 3);
+    EXPECT_FLOAT_EQ (inside (*editor).blend, 0.2f);
 
     int ticks = 1;
 
-    while (editor->blend < 1.0f && ticks < 100)
+    while (inside (*editor).blend < 1.0f && ticks < 100)
     {
         recorder->clear();
         step (0.05f);
@@ -71,8 +71,8 @@ TEST_F (SceneAnimation, ALevelChangeDissolvesForAQuarterSecondAndRepaintsTheRoom
     EXPECT_EQ (ticks, 5);
 
     // Masks end fully open on the last dissolve tick.
-    EXPECT_EQ (editor->roomMask.getPixelAt (10, 10).getAlpha(), 255);
-    EXPECT_EQ (editor->headMaskInverse.getPixelAt (10, 10).getAlpha(), 0);
+    EXPECT_EQ (inside (*editor).roomMask.getPixelAt (10, 10).getAlpha(), 255);
+    EXPECT_EQ (inside (*editor).headMaskInverse.getPixelAt (10, 10).getAlpha(), 0);
 }
 
 TEST_F (SceneAnimation, ALevelChangeDuringADissolveWaitsForItsEnd)
@@ -85,14 +85,14 @@ TEST_F (SceneAnimation, ALevelChangeDuringADissolveWaitsForItsEnd)
     for (int i = 0; i < 3; ++i)
     {
         step (0.05f);
-        EXPECT_EQ (editor->level, 3);
+        EXPECT_EQ (inside (*editor).level, 3);
     }
 
-    EXPECT_EQ (editor->blend, 1.0f);
+    EXPECT_EQ (inside (*editor).blend, 1.0f);
     step (0.05f);
-    EXPECT_EQ (editor->previousLevel, 3);
-    EXPECT_EQ (editor->level, 5);
-    EXPECT_FLOAT_EQ (editor->blend, 0.2f);
+    EXPECT_EQ (inside (*editor).previousLevel, 3);
+    EXPECT_EQ (inside (*editor).level, 5);
+    EXPECT_FLOAT_EQ (inside (*editor).blend, 0.2f);
 }
 
 //==============================================================================
@@ -112,7 +112,7 @@ TEST_P (ArmsOverTime, HitThenFollowThroughThenReadyThenSilence)
 {
     const auto& c = GetParam();
     constexpr float dt = 0.01f;
-    EXPECT_EQ (editor->armsPose, 5) << "starts in silence";
+    EXPECT_EQ (inside (*editor).armsPose, 5) << "starts in silence";
 
     const auto frame = c.cymbal ? playTick (-100.0f, -100.0f, -10.0f, 0.0f, dt) : playTick (-100.0f, -10.0f, -100.0f, 0.0f, dt);
     ASSERT_TRUE (c.cymbal ? frame.cymbal.hit : frame.tom.hit);
@@ -127,7 +127,7 @@ TEST_P (ArmsOverTime, HitThenFollowThroughThenReadyThenSilence)
             elapsed += dt;
         }
 
-        EXPECT_EQ (editor->armsPose, pose) << at << " s after the hit";
+        EXPECT_EQ (inside (*editor).armsPose, pose) << at << " s after the hit";
     }
 }
 
@@ -144,11 +144,11 @@ TEST_F (SceneAnimation, KickLegGoesDownOnTheHitAndRisesFromSeventyMillisecondsAf
 
     // Steady sound in the middle band keeps the scene playing without hits.
     runFor (0.5f, dt, [this] (float) { playTick (-100.0f, -30.0f); });
-    editor->kickLegLive = editor->kickLeg = 1.0f;
+    inside (*editor).kickLegLive = inside (*editor).kickLeg = 1.0f;
 
     ASSERT_TRUE (playTick (-10.0f, -30.0f, -100.0f, 0.0f, dt).kick.hit);
-    EXPECT_EQ (editor->kickLegLive, 0.0f);
-    EXPECT_EQ (editor->kickLeg, 0.0f) << "a landing on 0 is always shown";
+    EXPECT_EQ (inside (*editor).kickLegLive, 0.0f);
+    EXPECT_EQ (inside (*editor).kickLeg, 0.0f) << "a landing on 0 is always shown";
 
     auto legAt = [&, elapsed = 0.0f] (float seconds) mutable
     {
@@ -157,7 +157,7 @@ TEST_F (SceneAnimation, KickLegGoesDownOnTheHitAndRisesFromSeventyMillisecondsAf
             playTick (-100.0f, -30.0f, -100.0f, 0.0f, dt);
             elapsed += dt;
         }
-        return editor->kickLegLive;
+        return inside (*editor).kickLegLive;
     };
 
     EXPECT_EQ (legAt (0.06f), 0.0f);
@@ -170,13 +170,13 @@ TEST_F (SceneAnimation, AStruckCymbalSwingsNineTimesASecondAndComesToRest)
 {
     constexpr float dt = 0.01f;
     ASSERT_TRUE (playTick (-100.0f, -100.0f, -10.0f, 0.0f, dt).cymbal.hit);
-    EXPECT_EQ (editor->cymbalPose, 1);
+    EXPECT_EQ (inside (*editor).cymbalPose, 1);
 
     std::vector<int> poses;
     runFor (0.7f, dt, [&] (float)
     {
         step (dt);
-        poses.push_back (editor->cymbalPose);
+        poses.push_back (inside (*editor).cymbalPose);
     });
 
     // Pose at ticks 0.01 .. 0.70 s after the hit.
@@ -209,8 +209,8 @@ TEST_F (SceneAnimation, ASlowTickMovesTheStandsLikeTheFastTicksItReplaces)
         for (int i = 0; i < (int) std::lround (3.0f / dt); ++i)
         {
             step (dt);
-            angles->push_back (editor->micSpringLive);
-            ASSERT_TRUE (std::isfinite (editor->micSpringLive)) << "dt " << dt << ", tick " << i;
+            angles->push_back (inside (*editor).micSpringLive);
+            ASSERT_TRUE (std::isfinite (inside (*editor).micSpringLive)) << "dt " << dt << ", tick " << i;
         }
     }
 
@@ -232,7 +232,7 @@ TEST_F (SceneAnimation, ASlowTickMovesTheStandsLikeTheFastTicksItReplaces)
     EXPECT_LT (largest, 1.0f);
     EXPECT_EQ (slowAngles.back(), 0.0f);
     EXPECT_EQ (fastAngles.back(), 0.0f);
-    EXPECT_EQ (editor->micSpring, 0.0f) << "the rest position is published";
+    EXPECT_EQ (inside (*editor).micSpring, 0.0f) << "the rest position is published";
 }
 
 //==============================================================================
@@ -254,7 +254,7 @@ TEST_F (SceneAnimation, AfterABusyPassageEverythingComesToRestAndStopsRepainting
 
     EXPECT_TRUE (recorder->areas.empty()) << recorder->areas.size() << " repaints at rest";
 
-    const auto& e = *editor;
+    const auto e = inside (*editor);
     EXPECT_EQ (e.kickLeg, 0.0f);
     EXPECT_EQ (e.kickBoom, 0.0f);
     EXPECT_EQ (e.ripplePhase, 1.0f);
@@ -284,7 +284,7 @@ TEST_F (SceneAnimation, HoseBlowsOnlyWhileTheGainReductionFallsFast)
         freshEditor();
         playTick (-20.0f, -100.0f, -100.0f, 30.0f);
         runFor (0.4f, tickSeconds, [&] (float) { playTick (-20.0f, -100.0f, -100.0f, c.grAfterDb); });
-        EXPECT_NEAR (editor->hoseLive, c.expectedHose, 0.01f) << "after " << c.grAfterDb << " dB";
+        EXPECT_NEAR (inside (*editor).hoseLive, c.expectedHose, 0.01f) << "after " << c.grAfterDb << " dB";
     }
 }
 
@@ -298,16 +298,16 @@ TEST_F (SceneAnimation, SweatDropsComeLessOftenThanTheKnobsInterval)
         freshEditor();
         setKnob (c.knob);
         int drops = 0;
-        auto lastDrop = editor->lastSweatTime;
+        auto lastDrop = inside (*editor).lastSweatTime;
 
         runFor (2.5f, 0.02f, [&] (float t)
         {
             playTick ((int) std::lround (t / 0.02f) % 5 == 0 ? -10.0f : -100.0f, -100.0f, -100.0f, 0.0f, 0.02f);
 
-            if (editor->lastSweatTime != lastDrop)
+            if (inside (*editor).lastSweatTime != lastDrop)
             {
                 ++drops;
-                lastDrop = editor->lastSweatTime;
+                lastDrop = inside (*editor).lastSweatTime;
             }
         });
 
@@ -329,7 +329,7 @@ TEST_F (SceneAnimation, TheClownBlinksAfterThreeSecondsOfPlayingOnlyAtTheMiddleL
         {
             playTick (-100.0f, -30.0f);
 
-            if (editor->blinking && firstBlink < 0.0f)
+            if (inside (*editor).blinking && firstBlink < 0.0f)
                 firstBlink = t;
         });
 
@@ -355,9 +355,9 @@ TEST_F (SceneAnimation, AWinceLasts140msAndStartsAtMostOncePer1200ms)
     runFor (2.0f, dt, [&] (float t)
     {
         playTick ((int) std::lround (t / dt) % 7 == 0 ? -10.0f : -100.0f, -100.0f, -100.0f, 0.0f, dt);
-        starts += editor->wince && ! before ? 1 : 0;
-        shownTicks += editor->wince ? 1 : 0;
-        before = editor->wince;
+        starts += inside (*editor).wince && ! before ? 1 : 0;
+        shownTicks += inside (*editor).wince ? 1 : 0;
+        before = inside (*editor).wince;
     });
 
     EXPECT_EQ (starts, 2);          // at 0 and at the first kick 1.2 s later
@@ -373,17 +373,17 @@ TEST_F (SceneAnimation, TurningTheDialRepaintsAllThatItsPictureSweeps)
     step();
 
     const auto toComponent = editor->designToComponent();
-    const auto dial = editor->designRect ("dial");
+    const auto dial = inside (*editor).designRect ("dial");
     juce::RectangleList<int> repainted;
 
     for (const auto& area : recorder->areas)
         repainted.add (area);
 
-    EXPECT_EQ (editor->level, 2);
+    EXPECT_EQ (inside (*editor).level, 2);
 
-    for (const auto angle : { editor->designRect ("dialAngle").getX(), editor->dialAngle })
+    for (const auto angle : { inside (*editor).designRect ("dialAngle").getX(), inside (*editor).dialAngle })
         EXPECT_TRUE (repainted.containsRectangle (
-            dial.transformedBy (editor->dialTransform (angle).followedBy (toComponent)).getSmallestIntegerContainer()))
+            dial.transformedBy (inside (*editor).dialTransform (angle).followedBy (toComponent)).getSmallestIntegerContainer()))
             << "dial at " << angle << " degrees";
 }
 
@@ -406,7 +406,7 @@ TEST_P (DirtyAreas, MappedToComponentPixelsGrownAndClipped)
     editor->setSize (c.width, c.height);
     recorder->clear();
 
-    editor->addDirty (c.design);
+    inside (*editor).addDirty (c.design);
 
     const auto expected = c.expected.isEmpty() ? std::vector<juce::Rectangle<int>> {}
                                                : std::vector<juce::Rectangle<int>> { c.expected };

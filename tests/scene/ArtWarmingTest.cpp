@@ -57,12 +57,12 @@ protected:
     void SetUp() override
     {
         editor = std::make_unique<VeskEditor> (processor);
-        editor->ticker.stopTimer();
+        inside (*editor).ticker.stopTimer();
     }
 
     bool warmed (size_t count)
     {
-        return vesk::test::runMessagesUntil ([&] { return editor->warmImages.size() == count; }, 10000);
+        return vesk::test::runMessagesUntil ([&] { return inside (*editor).warmImages.size() == count; }, 10000);
     }
 
     VeskProcessor processor;
@@ -74,15 +74,15 @@ TEST_F (ArtWarming, DecodesEveryPictureOfTheScaleOnTheArtThread)
     const auto sizes = pictureSizesAtScale1();
     ASSERT_EQ (sizes.size(), 44u);
 
-    editor->warmArt (2);
-    EXPECT_EQ (editor->warmScale, 2);
-    EXPECT_TRUE (editor->warmImages.empty()); // nothing arrives until the message loop runs
+    inside (*editor).warmArt (2);
+    EXPECT_EQ (inside (*editor).warmScale, 2);
+    EXPECT_TRUE (inside (*editor).warmImages.empty()); // nothing arrives until the message loop runs
     ASSERT_TRUE (warmed (44));
 
     for (const auto& [stem, size] : sizes)
     {
-        const auto found = editor->warmImages.find (stem);
-        ASSERT_NE (found, editor->warmImages.end()) << stem;
+        const auto found = inside (*editor).warmImages.find (stem);
+        ASSERT_NE (found, inside (*editor).warmImages.end()) << stem;
         EXPECT_EQ (found->second.getWidth(), size.x * 2) << stem;
         EXPECT_EQ (found->second.getHeight(), size.y * 2) << stem;
     }
@@ -90,32 +90,32 @@ TEST_F (ArtWarming, DecodesEveryPictureOfTheScaleOnTheArtThread)
 
 TEST_F (ArtWarming, AChangeOfScaleDropsTheOldCycle)
 {
-    editor->warmArt (2);
-    vesk::test::runMessagesUntil ([&] { return ! editor->warmImages.empty(); }, 10000);
+    inside (*editor).warmArt (2);
+    vesk::test::runMessagesUntil ([&] { return ! inside (*editor).warmImages.empty(); }, 10000);
 
-    editor->warmArt (3);
-    EXPECT_TRUE (editor->warmImages.empty());
-    EXPECT_EQ (editor->warmScale, 3);
+    inside (*editor).warmArt (3);
+    EXPECT_TRUE (inside (*editor).warmImages.empty());
+    EXPECT_EQ (inside (*editor).warmScale, 3);
     ASSERT_TRUE (warmed (44));
 
     // Let any late result of the old cycle arrive: none may be taken.
     vesk::test::runMessagesFor (100);
     const auto sizes = pictureSizesAtScale1();
 
-    for (const auto& [stem, image] : editor->warmImages)
+    for (const auto& [stem, image] : inside (*editor).warmImages)
         EXPECT_EQ (image.getWidth(), sizes.at (stem).x * 3) << stem;
 }
 
 TEST_F (ArtWarming, AScaleThatIsCurrentAgainTakesItsPictures)
 {
-    editor->warmArt (2);
-    editor->warmArt (3);
-    editor->warmArt (2);
+    inside (*editor).warmArt (2);
+    inside (*editor).warmArt (3);
+    inside (*editor).warmArt (2);
     ASSERT_TRUE (warmed (44));
 
     const auto sizes = pictureSizesAtScale1();
 
-    for (const auto& [stem, image] : editor->warmImages)
+    for (const auto& [stem, image] : inside (*editor).warmImages)
         EXPECT_EQ (image.getWidth(), sizes.at (stem).x * 2) << stem;
 }
 
@@ -129,7 +129,7 @@ TEST_F (ArtWarming, TheFirstScenePaintStartsWarmingAtTheScaleOfTheScreen)
         editor->paint (g);
     }
 
-    EXPECT_EQ (editor->warmScale, 2);
+    EXPECT_EQ (inside (*editor).warmScale, 2);
     ASSERT_TRUE (warmed (44));
 }
 
@@ -147,7 +147,7 @@ TEST (ArtWarmingFallback, TheFallbackLookNeverWarms)
     juce::Image canvas (juce::Image::ARGB, 560, 420, true);
     juce::Graphics g (canvas);
     editor->paint (g);
-    EXPECT_EQ (editor->warmScale, 0);
+    EXPECT_EQ (inside (*editor).warmScale, 0);
 }
 
 } // namespace

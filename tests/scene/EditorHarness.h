@@ -2,6 +2,7 @@
 
 #include "editor-kit/ArtStoreCache.h"
 #include "scene/VeskEditor.h"
+#include "tests/scene/VeskEditorTestAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -47,34 +47,34 @@ TEST (SceneLook, CompleteArtGivesTheSceneWithTheDialAndSixtyTicks)
     VeskEditor editor (processor);
 
     EXPECT_TRUE (editor.hasArt());
-    EXPECT_TRUE (editor.dial.isVisible());
-    EXPECT_EQ (editor.dial.getParentComponent(), &editor);
-    EXPECT_EQ (editor.knob.getParentComponent(), nullptr);
-    EXPECT_EQ (editor.lamp.getParentComponent(), &editor);
-    EXPECT_TRUE (editor.lamp.artMode);
-    EXPECT_NE (editor.dialAttachment, nullptr);
-    EXPECT_EQ (&editor.dial.getLookAndFeel(), &editor.blank);
-    EXPECT_TRUE (editor.ticker.isTimerRunning());
-    EXPECT_EQ (editor.ticker.getTimerInterval(), 1000 / 60);
+    EXPECT_TRUE (inside (editor).dial.isVisible());
+    EXPECT_EQ (inside (editor).dial.getParentComponent(), &editor);
+    EXPECT_EQ (inside (editor).knob.getParentComponent(), nullptr);
+    EXPECT_EQ (inside (editor).lamp.getParentComponent(), &editor);
+    EXPECT_TRUE (inside (editor).lamp.artMode);
+    EXPECT_NE (inside (editor).dialAttachment, nullptr);
+    EXPECT_EQ (&inside (editor).dial.getLookAndFeel(), &inside (editor).blank);
+    EXPECT_TRUE (inside (editor).ticker.isTimerRunning());
+    EXPECT_EQ (inside (editor).ticker.getTimerInterval(), 1000 / 60);
     EXPECT_FALSE (editor.isTimerRunning()); // the base's own timer is not the ticker
     EXPECT_EQ (editor.getWidth(), 560);
     EXPECT_EQ (editor.getHeight(), 420);
 
     // The dial tells what it is and reads the parameter's range and value.
-    EXPECT_EQ (editor.dial.getTitle(), "Vesk");
-    EXPECT_EQ (editor.dial.getDescription(), "Vesk");
-    EXPECT_TRUE (editor.dial.getHelpText().startsWith (editor.knob.slider.getHelpText() + " On the face"));
-    EXPECT_TRUE (editor.knob.slider.getHelpText().endsWith ("Double-click to reset."));
-    EXPECT_EQ (editor.dial.getMinimum(), 0.0);
-    EXPECT_EQ (editor.dial.getMaximum(), 100.0);
-    EXPECT_EQ (editor.dial.getValue(), 35.0);
+    EXPECT_EQ (inside (editor).dial.getTitle(), "Vesk");
+    EXPECT_EQ (inside (editor).dial.getDescription(), "Vesk");
+    EXPECT_TRUE (inside (editor).dial.getHelpText().startsWith (inside (editor).knob.slider.getHelpText() + " On the face"));
+    EXPECT_TRUE (inside (editor).knob.slider.getHelpText().endsWith ("Double-click to reset."));
+    EXPECT_EQ (inside (editor).dial.getMinimum(), 0.0);
+    EXPECT_EQ (inside (editor).dial.getMaximum(), 100.0);
+    EXPECT_EQ (inside (editor).dial.getValue(), 35.0);
 
     // The dissolve noise is made once, at half the room and head sizes.
-    EXPECT_EQ (editor.roomNoise.getBounds(), juce::Rectangle<int> (0, 0, 280, 210));
-    EXPECT_EQ (editor.roomMask.getFormat(), juce::Image::SingleChannel);
-    EXPECT_EQ (editor.roomMaskInverse.getBounds(), editor.roomNoise.getBounds());
-    EXPECT_EQ (editor.headNoise.getBounds(), juce::Rectangle<int> (0, 0, 48, 40));
-    EXPECT_EQ (editor.headMaskInverse.getBounds(), editor.headNoise.getBounds());
+    EXPECT_EQ (inside (editor).roomNoise.getBounds(), juce::Rectangle<int> (0, 0, 280, 210));
+    EXPECT_EQ (inside (editor).roomMask.getFormat(), juce::Image::SingleChannel);
+    EXPECT_EQ (inside (editor).roomMaskInverse.getBounds(), inside (editor).roomNoise.getBounds());
+    EXPECT_EQ (inside (editor).headNoise.getBounds(), juce::Rectangle<int> (0, 0, 48, 40));
+    EXPECT_EQ (inside (editor).headMaskInverse.getBounds(), inside (editor).headNoise.getBounds());
 }
 
 TEST (SceneLook, TheProcessorOpensItResizableAtTheDesignSize)
@@ -84,7 +84,7 @@ TEST (SceneLook, TheProcessorOpensItResizableAtTheDesignSize)
     auto* editor = dynamic_cast<VeskEditor*> (opened.get());
 
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (&editor->processorRef, &processor);
+    EXPECT_EQ (&inside (*editor).processorRef, &processor);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 560, 420));
     EXPECT_TRUE (editor->isResizable());
     ASSERT_NE (editor->getConstrainer(), nullptr);
@@ -100,9 +100,9 @@ TEST (SceneLook, DialAndParameterFollowEachOther)
     VeskEditor editor (processor);
 
     setVesk (processor, 80.0f);
-    EXPECT_EQ (editor.dial.getValue(), 80.0);
+    EXPECT_EQ (inside (editor).dial.getValue(), 80.0);
 
-    editor.dial.setValue (12.5, juce::sendNotificationSync);
+    inside (editor).dial.setValue (12.5, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (knobValue (processor), 12.5f);
 }
 
@@ -112,11 +112,11 @@ TEST (SceneLook, SceneStartsAtTheLevelOfTheParameterWithoutADissolve)
     setVesk (processor, 80.0f);
     VeskEditor editor (processor);
 
-    EXPECT_EQ (editor.levelTarget, 4);
-    EXPECT_EQ (editor.level, 4);
-    EXPECT_EQ (editor.previousLevel, 4);
-    EXPECT_EQ (editor.blend, 1.0f);
-    EXPECT_FLOAT_EQ (editor.dialAngle, (80.0f - 35.0f) * 2.2f - 21.98f);
+    EXPECT_EQ (inside (editor).levelTarget, 4);
+    EXPECT_EQ (inside (editor).level, 4);
+    EXPECT_EQ (inside (editor).previousLevel, 4);
+    EXPECT_EQ (inside (editor).blend, 1.0f);
+    EXPECT_FLOAT_EQ (inside (editor).dialAngle, (80.0f - 35.0f) * 2.2f - 21.98f);
 }
 
 TEST_P (EditorLook, OneMissingPictureDecidesTheLook)
@@ -140,14 +140,14 @@ TEST_P (EditorLook, OneMissingPictureDecidesTheLook)
     }
 
     EXPECT_EQ (editor->hasArt(), c.sceneLook);
-    EXPECT_EQ (editor->dial.getParentComponent() != nullptr, c.sceneLook);
-    EXPECT_EQ (editor->dialAttachment != nullptr, c.sceneLook);
-    EXPECT_EQ (editor->knob.getParentComponent() != nullptr, ! c.sceneLook);
-    EXPECT_EQ (editor->lamp.getParentComponent(), editor.get());
-    EXPECT_EQ (editor->lamp.artMode, c.sceneLook);
-    EXPECT_EQ (&editor->knob.slider.getLookAndFeel() == &editor->slateLook, ! c.sceneLook);
-    EXPECT_EQ (editor->ticker.getTimerInterval(), c.sceneLook ? 1000 / 60 : 1000 / 30);
-    EXPECT_EQ (editor->roomNoise.isValid(), c.sceneLook);
+    EXPECT_EQ (inside (*editor).dial.getParentComponent() != nullptr, c.sceneLook);
+    EXPECT_EQ (inside (*editor).dialAttachment != nullptr, c.sceneLook);
+    EXPECT_EQ (inside (*editor).knob.getParentComponent() != nullptr, ! c.sceneLook);
+    EXPECT_EQ (inside (*editor).lamp.getParentComponent(), editor.get());
+    EXPECT_EQ (inside (*editor).lamp.artMode, c.sceneLook);
+    EXPECT_EQ (&inside (*editor).knob.slider.getLookAndFeel() == &inside (*editor).slateLook, ! c.sceneLook);
+    EXPECT_EQ (inside (*editor).ticker.getTimerInterval(), c.sceneLook ? 1000 / 60 : 1000 / 30);
+    EXPECT_EQ (inside (*editor).roomNoise.isValid(), c.sceneLook);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -181,8 +181,8 @@ TEST_P (SceneBounds, DialAndLampCoverTheirPicturesAtEverySize)
     VeskEditor editor (processor);
     editor.setSize (c.width, c.height);
 
-    EXPECT_EQ (editor.dial.getBounds(), c.dial);
-    EXPECT_EQ (editor.lamp.getBounds(), c.lamp);
+    EXPECT_EQ (inside (editor).dial.getBounds(), c.dial);
+    EXPECT_EQ (inside (editor).lamp.getBounds(), c.lamp);
 
     // Design pixels map through the art bounds: scale, then move.
     const auto art = editor.getArtBounds();
@@ -210,15 +210,15 @@ TEST (FallbackBounds, KnobLampAndWallTakeTheirDefaultPlaces)
         editor = std::make_unique<VeskEditor> (processor);
     }
 
-    EXPECT_EQ (editor->knob.getBounds(), juce::Rectangle<int> (155, 92, 250, 250));
-    EXPECT_EQ (editor->lamp.getBounds(), juce::Rectangle<int> (268, 50, 24, 24));
-    EXPECT_EQ (editor->wallsRect, juce::Rectangle<float> (0, 372, 504, 48));
-    EXPECT_TRUE (editor->dial.getBounds().isEmpty());
+    EXPECT_EQ (inside (*editor).knob.getBounds(), juce::Rectangle<int> (155, 92, 250, 250));
+    EXPECT_EQ (inside (*editor).lamp.getBounds(), juce::Rectangle<int> (268, 50, 24, 24));
+    EXPECT_EQ (inside (*editor).wallsRect, juce::Rectangle<float> (0, 372, 504, 48));
+    EXPECT_TRUE (inside (*editor).dial.getBounds().isEmpty());
 
     editor->setSize (1120, 840);
-    EXPECT_EQ (editor->knob.getBounds(), juce::Rectangle<int> (310, 184, 500, 500));
-    EXPECT_EQ (editor->lamp.getBounds(), juce::Rectangle<int> (536, 100, 48, 48));
-    EXPECT_EQ (editor->wallsRect, juce::Rectangle<float> (0, 744, 1008, 96));
+    EXPECT_EQ (inside (*editor).knob.getBounds(), juce::Rectangle<int> (310, 184, 500, 500));
+    EXPECT_EQ (inside (*editor).lamp.getBounds(), juce::Rectangle<int> (536, 100, 48, 48));
+    EXPECT_EQ (inside (*editor).wallsRect, juce::Rectangle<float> (0, 744, 1008, 96));
 }
 
 //==============================================================================
@@ -248,34 +248,34 @@ TEST (SceneDial, ClicksOutsideTheDiscReachWhatLiesBelow)
     VeskEditor editor (processor);
     editor.setVisible (true);
 
-    const auto dialBounds = editor.dial.getBounds();
-    EXPECT_EQ (editor.getComponentAt (dialBounds.getCentre()), &editor.dial);
-    EXPECT_NE (editor.getComponentAt (dialBounds.getTopLeft()), &editor.dial);
+    const auto dialBounds = inside (editor).dial.getBounds();
+    EXPECT_EQ (editor.getComponentAt (dialBounds.getCentre()), &inside (editor).dial);
+    EXPECT_NE (editor.getComponentAt (dialBounds.getTopLeft()), &inside (editor).dial);
 }
 
 TEST (SceneDial, DoubleClickOrAltClickReturnsToThirtyFive)
 {
     VeskProcessor processor;
     VeskEditor editor (processor);
-    const auto centre = editor.dial.getLocalBounds().getCentre().toFloat();
+    const auto centre = inside (editor).dial.getLocalBounds().getCentre().toFloat();
 
     setVesk (processor, 80.0f);
-    ASSERT_EQ (editor.dial.getValue(), 80.0);
-    editor.dial.mouseDoubleClick (vesk::test::mouseEventAt (editor.dial, centre, juce::ModifierKeys::leftButtonModifier, 2));
+    ASSERT_EQ (inside (editor).dial.getValue(), 80.0);
+    inside (editor).dial.mouseDoubleClick (vesk::test::mouseEventAt (inside (editor).dial, centre, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_EQ (knobValue (processor), 35.0f);
 
     setVesk (processor, 12.5f);
     const auto altClick = vesk::test::mouseEventAt (
-        editor.dial, centre, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier), 1);
-    editor.dial.mouseDown (altClick);
-    editor.dial.mouseUp (altClick);
+        inside (editor).dial, centre, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier), 1);
+    inside (editor).dial.mouseDown (altClick);
+    inside (editor).dial.mouseUp (altClick);
     EXPECT_EQ (knobValue (processor), 35.0f);
 
     // A plain click leaves the value alone.
     setVesk (processor, 60.0f);
-    const auto click = vesk::test::mouseEventAt (editor.dial, centre, juce::ModifierKeys::leftButtonModifier, 1);
-    editor.dial.mouseDown (click);
-    editor.dial.mouseUp (click);
+    const auto click = vesk::test::mouseEventAt (inside (editor).dial, centre, juce::ModifierKeys::leftButtonModifier, 1);
+    inside (editor).dial.mouseDown (click);
+    inside (editor).dial.mouseUp (click);
     EXPECT_EQ (knobValue (processor), 60.0f);
 }
 
@@ -312,14 +312,14 @@ TEST (TickerClock, EachStepRemembersItsClockReading)
 {
     VeskProcessor processor;
     VeskEditor editor (processor);
-    editor.ticker.stopTimer();
+    inside (editor).ticker.stopTimer();
 
-    editor.tickAt (1000.0);
-    EXPECT_EQ (editor.lastTickMs, 1000.0);
-    EXPECT_NEAR (editor.sceneTime, 1.0 / 60.0, 1.0e-6); // the scene clock counts the first tick as 1/60 s
+    inside (editor).tickAt (1000.0);
+    EXPECT_EQ (inside (editor).lastTickMs, 1000.0);
+    EXPECT_NEAR (inside (editor).sceneTime, 1.0 / 60.0, 1.0e-6); // the scene clock counts the first tick as 1/60 s
 
-    editor.tickAt (3000.0);
-    EXPECT_NEAR (editor.sceneTime, 1.0 / 60.0 + 0.1, 1.0e-6);
+    inside (editor).tickAt (3000.0);
+    EXPECT_NEAR (inside (editor).sceneTime, 1.0 / 60.0 + 0.1, 1.0e-6);
 }
 
 TEST (TickerClock, TheTimerDrivesTheTick)
@@ -327,8 +327,8 @@ TEST (TickerClock, TheTimerDrivesTheTick)
     VeskProcessor processor;
     VeskEditor editor (processor);
 
-    EXPECT_TRUE (vesk::test::runMessagesUntil ([&] { return editor.sceneTime > 0.05; }, 3000));
-    EXPECT_GT (editor.lastTickMs, 0.0);
+    EXPECT_TRUE (vesk::test::runMessagesUntil ([&] { return inside (editor).sceneTime > 0.05; }, 3000));
+    EXPECT_GT (inside (editor).lastTickMs, 0.0);
 }
 
 TEST (TickerClock, BlocksBeforeTheEditorDoNotCountAsNewAudio)
@@ -337,7 +337,7 @@ TEST (TickerClock, BlocksBeforeTheEditorDoNotCountAsNewAudio)
     processor.blockCount = 1234;
     VeskEditor editor (processor);
 
-    EXPECT_EQ (editor.lastBlockCount, 1234);
+    EXPECT_EQ (inside (editor).lastBlockCount, 1234);
 }
 
 //==============================================================================
@@ -369,7 +369,7 @@ TEST (EditorArt, AnOpenEditorHasItsArtThread)
         VeskProcessor processor;
         VeskEditor editor (processor);
         EXPECT_TRUE (vesk::test::threadNames().contains ("Vesk art"));
-        EXPECT_EQ (editor.artPool.getThreadName(), "Vesk art");
+        EXPECT_EQ (inside (editor).artPool.getThreadName(), "Vesk art");
     }
 
     // The framework detaches its threads: the worker has finished its work
@@ -384,7 +384,7 @@ TEST (EditorArt, ClosingWhileDecodingWaitsForTheRunningPictureOnly)
 {
     VeskProcessor processor;
     auto editor = std::make_unique<VeskEditor> (processor);
-    editor->warmArt (3);
+    inside (*editor).warmArt (3);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     editor.reset();

@@ -129,7 +129,7 @@ protected:
         vesk::test::ArtWithGaps art;
         art.remove ("puff");
         editor = std::make_unique<VeskEditor> (processor);
-        editor->ticker.stopTimer();
+        inside (*editor).ticker.stopTimer();
         ASSERT_FALSE (editor->hasArt());
     }
 
@@ -150,8 +150,8 @@ TEST_F (FallbackTick, LampRisesFastTowardsTheGainReduction)
 {
     block (20.0f);
     editor->tick (0.03f);
-    EXPECT_NEAR (editor->lampSmooth, 1.0f - std::exp (-1.0f), 1.0e-5f);
-    EXPECT_EQ (editor->lamp.getDescription(), "Gain reduction: 20 decibels");
+    EXPECT_NEAR (inside (*editor).lampSmooth, 1.0f - std::exp (-1.0f), 1.0e-5f);
+    EXPECT_EQ (inside (*editor).lamp.getDescription(), "Gain reduction: 20 decibels");
 
     // The band peaks are thrown away; the gain reduction is taken.
     EXPECT_EQ (processor.lowPeak.load(), 0.0f);
@@ -168,21 +168,21 @@ TEST_F (FallbackTick, FiveDecibelsAimAtAPartialGlow)
         editor->tick (1.0f / 30.0f);
     }
 
-    EXPECT_NEAR (editor->lampSmooth, std::pow (0.25f, 0.6f), 1.0e-3f);
-    EXPECT_NEAR (editor->lamp.level, editor->lampSmooth, 0.004f);
-    EXPECT_EQ (editor->lamp.getDescription(), "Gain reduction: 5 decibels");
+    EXPECT_NEAR (inside (*editor).lampSmooth, std::pow (0.25f, 0.6f), 1.0e-3f);
+    EXPECT_NEAR (inside (*editor).lamp.level, inside (*editor).lampSmooth, 0.004f);
+    EXPECT_EQ (inside (*editor).lamp.getDescription(), "Gain reduction: 5 decibels");
 }
 
 TEST_F (FallbackTick, ATickWithoutANewBlockShowsNoGainReduction)
 {
     block (20.0f);
     editor->tick (0.1f);
-    const auto lit = editor->lampSmooth;
+    const auto lit = inside (*editor).lampSmooth;
 
     processor.grMaxDb = 20.0f; // raised, but no block counted
     editor->tick (0.18f);
-    EXPECT_NEAR (editor->lampSmooth, lit * std::exp (-1.0f), 1.0e-4f);
-    EXPECT_EQ (editor->lamp.getDescription(), "Gain reduction: none");
+    EXPECT_NEAR (inside (*editor).lampSmooth, lit * std::exp (-1.0f), 1.0e-4f);
+    EXPECT_EQ (inside (*editor).lamp.getDescription(), "Gain reduction: none");
 }
 
 TEST_F (FallbackTick, TheWallHasFourRowsOfJitteredBricksUnderAShadow)
@@ -249,20 +249,20 @@ TEST (SceneLamp, TellsTheHeldGainReductionWhileAudioPlays)
 {
     VeskProcessor processor;
     VeskEditor editor (processor);
-    editor.ticker.stopTimer();
+    inside (editor).ticker.stopTimer();
     ASSERT_TRUE (editor.hasArt());
 
     processor.grMaxDb = 7.4f;
     processor.lowPeak = 0.5f;
     ++processor.blockCount;
     editor.tick (1.0f / 60.0f);
-    EXPECT_EQ (editor.lamp.getDescription(), "Gain reduction: 7 decibels");
+    EXPECT_EQ (inside (editor).lamp.getDescription(), "Gain reduction: 7 decibels");
 
     // Audio stops: the held value falls away and the lamp tells none.
     for (int i = 0; i < 60; ++i)
         editor.tick (1.0f / 60.0f);
 
-    EXPECT_EQ (editor.lamp.getDescription(), "Gain reduction: none");
+    EXPECT_EQ (inside (editor).lamp.getDescription(), "Gain reduction: none");
 }
 
 //==============================================================================

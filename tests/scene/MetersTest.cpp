@@ -20,7 +20,7 @@ TEST_F (MeterIntake, ANewEditorStartsStoppedAndIgnoresBlocksFromBeforeIt)
     const auto frame = step();
     EXPECT_FALSE (frame.blocksArrived);
     EXPECT_FALSE (frame.playing);
-    EXPECT_EQ (editor->quietTicks, 1000);
+    EXPECT_EQ (inside (*editor).quietTicks, 1000);
 
     const auto next = playTick (-20.0f);
     EXPECT_TRUE (next.blocksArrived);
@@ -35,15 +35,15 @@ TEST_F (MeterIntake, StopsAfterMoreThanTenTicksWithoutABlock)
     {
         const auto frame = step();
         EXPECT_TRUE (frame.playing) << quiet << " quiet ticks";
-        EXPECT_EQ (editor->grNow, 6.0f) << quiet << " quiet ticks";
-        EXPECT_GE (editor->grHeld, 6.0f) << "a tick between long host blocks keeps the gain reduction";
+        EXPECT_EQ (inside (*editor).grNow, 6.0f) << quiet << " quiet ticks";
+        EXPECT_GE (inside (*editor).grHeld, 6.0f) << "a tick between long host blocks keeps the gain reduction";
     }
 
     const auto eleventh = step();
     EXPECT_FALSE (eleventh.playing);
-    EXPECT_EQ (editor->grNow, 0.0f);
-    EXPECT_EQ (editor->kickOnset.fastDb, -100.0f);
-    EXPECT_EQ (editor->kickOnset.slowDb, -100.0f);
+    EXPECT_EQ (inside (*editor).grNow, 0.0f);
+    EXPECT_EQ (inside (*editor).kickOnset.fastDb, -100.0f);
+    EXPECT_EQ (inside (*editor).kickOnset.slowDb, -100.0f);
 }
 
 TEST_F (MeterIntake, TakesTheMetersOnlyOnTicksWhereBlocksArrived)
@@ -61,7 +61,7 @@ TEST_F (MeterIntake, TakesTheMetersOnlyOnTicksWhereBlocksArrived)
     const auto with = step();
     EXPECT_EQ (processor.grMaxDb.load(), 0.0f);
     EXPECT_EQ (processor.lowPeak.load(), 0.0f);
-    EXPECT_EQ (editor->grNow, 5.0f);
+    EXPECT_EQ (inside (*editor).grNow, 5.0f);
     EXPECT_NEAR (with.lowDb, -6.0206f, 1.0e-3f);
 }
 
@@ -73,24 +73,24 @@ TEST_F (MeterIntake, OnlySoundAboveMinusSixtyKeepsThePlayingClock)
     {
         freshEditor();
         playTick (-100.0f, c.loudestDb);
-        EXPECT_EQ (editor->lastSoundTime == editor->sceneTime, c.refreshes) << c.loudestDb << " dB";
+        EXPECT_EQ (inside (*editor).lastSoundTime == inside (*editor).sceneTime, c.refreshes) << c.loudestDb << " dB";
     }
 }
 
 TEST_F (MeterIntake, HeldGainReductionFollowsPeaksAndFallsFortyDecibelsASecond)
 {
     playTick (-20.0f, -100.0f, -100.0f, 10.0f);
-    EXPECT_EQ (editor->grHeld, 10.0f);
-    EXPECT_EQ (editor->lamp.getDescription(), "Gain reduction: 10 decibels");
+    EXPECT_EQ (inside (*editor).grHeld, 10.0f);
+    EXPECT_EQ (inside (*editor).lamp.getDescription(), "Gain reduction: 10 decibels");
 
     playTick (-20.0f, -100.0f, -100.0f, 0.0f, 0.1f);
-    EXPECT_NEAR (editor->grHeld, 6.0f, 1.0e-4f);
+    EXPECT_NEAR (inside (*editor).grHeld, 6.0f, 1.0e-4f);
 
     // 0.04 dB left after a fall step snaps to none.
-    editor->grHeld = 0.04f + 40.0f * 0.01f;
+    inside (*editor).grHeld = 0.04f + 40.0f * 0.01f;
     playTick (-20.0f, -100.0f, -100.0f, 0.0f, 0.01f);
-    EXPECT_EQ (editor->grHeld, 0.0f);
-    EXPECT_EQ (editor->lamp.getDescription(), "Gain reduction: none");
+    EXPECT_EQ (inside (*editor).grHeld, 0.0f);
+    EXPECT_EQ (inside (*editor).lamp.getDescription(), "Gain reduction: none");
 }
 
 //==============================================================================
@@ -117,7 +117,7 @@ TEST_P (OnsetThresholds, HitStrengthAndAccent)
     frame.playing = true;
     VeskEditor::OnsetState state { c.fastDb, c.slowDb, -100.0 };
 
-    const auto result = editor->detectOnset (frame, state, c.levelDb, 0.09);
+    const auto result = inside (*editor).detectOnset (frame, state, c.levelDb, 0.09);
 
     EXPECT_EQ (result.hit, c.hit);
     EXPECT_NEAR (result.strength, c.strength, 1.0e-5f);
@@ -206,8 +206,8 @@ TEST_F (MeterIntake, TomAndCymbalTogetherKeepOnlyTheOneThatRoseMore)
         EXPECT_TRUE (frame.kick.hit) << "the kick never takes part";
         EXPECT_EQ (frame.tom.hit, c.tom) << c.midDb << " / " << c.highDb;
         EXPECT_EQ (frame.cymbal.hit, c.cymbal) << c.midDb << " / " << c.highDb;
-        EXPECT_EQ (editor->tomOnset.lastHitTime, editor->sceneTime) << "the loser's tracker still saw its hit";
-        EXPECT_EQ (editor->cymbalOnset.lastHitTime, editor->sceneTime);
+        EXPECT_EQ (inside (*editor).tomOnset.lastHitTime, inside (*editor).sceneTime) << "the loser's tracker still saw its hit";
+        EXPECT_EQ (inside (*editor).cymbalOnset.lastHitTime, inside (*editor).sceneTime);
         EXPECT_TRUE (frame.anyHit);
         EXPECT_TRUE (frame.accentHit);
         EXPECT_EQ (frame.hitStrength, 1.0f);
@@ -226,7 +226,7 @@ TEST_F (MeterIntake, AfterAPauseTheFirstLoudBlockIsAFullAccentedHit)
     EXPECT_TRUE (frame.kick.hit);
     EXPECT_TRUE (frame.kick.accent);
     EXPECT_EQ (frame.kick.strength, 1.0f);
-    EXPECT_EQ (editor->lastKickTime, editor->sceneTime);
+    EXPECT_EQ (inside (*editor).lastKickTime, inside (*editor).sceneTime);
 }
 
 } // namespace

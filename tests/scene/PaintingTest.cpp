@@ -132,19 +132,19 @@ TEST_F (ScenePainting, HalfwayThroughADissolveTheSceneShowsBothLevelsInPatches)
 {
     setKnob (20.0f);
     freshEditor();
-    ASSERT_EQ (editor->level, 1);
+    ASSERT_EQ (inside (*editor).level, 1);
     const auto before = render();
 
     setKnob (35.0f);
     step (0.0625f);
     step (0.0625f);
-    ASSERT_EQ (editor->level, 2);
-    ASSERT_FLOAT_EQ (editor->blend, 0.5f);
+    ASSERT_EQ (inside (*editor).level, 2);
+    ASSERT_FLOAT_EQ (inside (*editor).blend, 0.5f);
     const auto halfway = render();
 
     for (int i = 0; i < 3; ++i)
         step (0.0625f);
-    ASSERT_EQ (editor->blend, 1.0f);
+    ASSERT_EQ (inside (*editor).blend, 1.0f);
     const auto after = render();
 
     // Only pixels where the two levels differ clearly tell which one shows.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/VeskEditor.h"
+#include "tests/scene/VeskEditorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,8 @@ protected:
     // Runs the scene tick's intake and animation; returns what the intake saw.
     VeskEditor::SceneFrame step (float dt = tickSeconds)
     {
-        const auto frame = editor->takeMeters (dt);
-        editor->animate (frame);
+        const auto frame = inside (*editor).takeMeters (dt);
+        inside (*editor).animate (frame);
         return frame;
     }
 
