@@ -42,7 +42,7 @@ public:
 
     // The one parameter: its id in the parameter store and saved states, and
     // where the knob sits by default.
-    static constexpr const char* parameterId = "vesk";
+    static constexpr char parameterId[] = "vesk";
     static constexpr float defaultKnob = 35.0f;
 
     juce::AudioProcessorValueTreeState parameterState;
@@ -55,8 +55,6 @@ public:
     std::atomic<std::int32_t> blockCount { 0 };
 
 private:
-    static constexpr char parameterId[] = "vesk";
-
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     static void fetchMax (std::atomic<float>& target, float value) noexcept;
     void clearOutputsWithoutInput (juce::AudioBuffer<float>&);
