@@ -17,7 +17,7 @@ namespace
 {
 volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void requestStop (int) { stopRequested = 1; }
+void requestStop (int) { stopRequested = 1; }
 
 /** Turns a stop signal into the application's own quit request, on the
     message thread (a signal handler may do no more than set a flag). */
