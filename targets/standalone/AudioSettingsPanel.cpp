@@ -22,7 +22,9 @@ namespace vesk
             addAndMakeVisible (muteLabel);
         }
 
+        // Laid out once at full height, then cut to what the selector needs.
         setSize (500, 400);
+        setSize (getWidth(), selector.getHeight() + muteRowHeight());
     }
 
     void AudioSettingsPanel::show (juce::AudioDeviceManager& devices, int maxInputs, int maxOutputs,
