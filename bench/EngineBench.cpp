@@ -9,10 +9,20 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace
 {
+// CPU seconds used by this thread: the clock the benchmark's own CPU time
+// reads.
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
 enum class Knob { still, automated };
 // portable: plain x86-64 throughout; wide: the calibrator's simulations and
 // the live sub-steps take their AVX2 and FMA builds; widest: the simulations
@@ -54,6 +64,7 @@ void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, 
     float* io[] { left.data(), right.data() };
     size_t block = 0;
     std::int64_t samples = 0;
+    const auto cpuStart = threadCpuSeconds();
 
     for (auto _ : state)
     {
@@ -76,8 +87,10 @@ void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, 
         samples += blockSize;
     }
 
-    // Rates are divided by CPU time: seconds of audio per CPU second.
-    state.counters["realTime"] = benchmark::Counter ((double) samples / sampleRate, benchmark::Counter::kIsRate);
+    // Seconds of audio per CPU second, a plain number: the benchmark's own
+    // rates would print it as a count per second ("88.2/s").
+    const auto cpuSeconds = threadCpuSeconds() - cpuStart;
+    state.counters["realTime"] = cpuSeconds > 0.0 ? (double) samples / sampleRate / cpuSeconds : 0.0;
 }
 
 void registerAll()

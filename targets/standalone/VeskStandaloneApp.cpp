@@ -1,12 +1,14 @@
 // The standalone program: the framework's standalone window and plug-in
 // holder around the processor, with its settings in ~/.config/Vesk.settings.
 // It differs from the framework's stock application in refusing to start, with
-// a message, when there is no display to show its window on, and in quitting
-// the way its close button does (state and settings saved) when it is asked
-// to stop by a signal: SIGTERM from a session manager or `kill`, SIGINT from
-// the terminal.
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+// a message, when there is no display to show its window on; in quitting the
+// way its close button does (state and settings saved) when it is asked to
+// stop by a signal (SIGTERM from a session manager or `kill`, SIGINT from the
+// terminal) or by Ctrl+Q; in leaving a settings file it cannot read as it is,
+// and a saved state it cannot read unrestored, saying so; and in saying when
+// no audio device could be opened.
+#include "targets/standalone/StandaloneSettings.h"
+#include "targets/standalone/StandaloneWindow.h"
 
 #include <csignal>
 #include <iostream>
@@ -15,7 +17,7 @@ namespace
 {
 volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void requestStop (int) { stopRequested = 1; }
+void requestStop (int) { stopRequested = 1; }
 
 /** Turns a stop signal into the application's own quit request, on the
     message thread (a signal handler may do no more than set a flag). */
@@ -48,16 +50,6 @@ private:
 class VeskStandaloneApp final : public juce::JUCEApplication
 {
 public:
-    VeskStandaloneApp()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-        options.folderName = "~/.config";
-        appProperties.setStorageParameters (options);
-    }
-
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -73,11 +65,16 @@ public:
             return;
         }
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(),
-            false);
+        juce::String problem;
+        settings = vesk::openStandaloneSettings (vesk::standaloneSettingsOptions(), problem);
+        tell (problem);
+        tell (vesk::dropUnreadableState (*settings));
+
+        mainWindow = std::make_unique<vesk::StandaloneWindow> (getApplicationName(), settings.get());
+
+        if (! mainWindow->hasAudioDevice())
+            tell ("Vesk: no audio device could be opened, so it plays nothing; "
+                  "choose one in Options > Audio/MIDI Settings...");
 
         mainWindow->setVisible (true);
         stopWatcher = std::make_unique<StopSignalWatcher>();
@@ -87,7 +84,9 @@ public:
     {
         stopWatcher = nullptr;
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+
+        if (settings != nullptr)
+            settings->saveIfNeeded();
     }
 
     void systemRequestedQuit() override
@@ -112,8 +111,14 @@ public:
     }
 
 private:
-    juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    static void tell (const juce::String& message)
+    {
+        if (message.isNotEmpty())
+            std::cerr << message << std::endl;
+    }
+
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<vesk::StandaloneWindow> mainWindow;
     std::unique_ptr<StopSignalWatcher> stopWatcher;
 };
 } // namespace

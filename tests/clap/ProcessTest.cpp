@@ -281,6 +281,8 @@ struct BadProcessCase
 {
     const char* name;
     void (*spoil) (clap_process_t&, InputEvents&, clap_id knob);
+
+    friend void PrintTo (const BadProcessCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ClapBadProcess : public ::testing::TestWithParam<BadProcessCase> {};

@@ -57,6 +57,8 @@ struct ColumnCase
     int x, y, columnWidth; // column origin and width
 };
 
+void PrintTo (const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
 class AboutColumn : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P (AboutColumn, StacksTheTextsAndButtonsInACentredColumn)

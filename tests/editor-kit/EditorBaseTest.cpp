@@ -62,6 +62,8 @@ struct FitCase
     float artScale;
 };
 
+void PrintTo (const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class ArtFit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P (ArtFit, CentresTheDesignCanvasAndStoresTheScaleInTheSkin)
@@ -139,6 +141,8 @@ struct BoundsCase
     bool badgeVisible;
     juce::Rectangle<int> badge; // checked only when visible
 };
+
+void PrintTo (const BoundsCase& c, std::ostream* os) { *os << c.name; }
 
 class LayoutBounds : public EditorBaseTest, public ::testing::WithParamInterface<BoundsCase> {};
 

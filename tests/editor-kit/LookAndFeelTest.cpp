@@ -123,6 +123,8 @@ struct StripFrameCase
     int frame;
 };
 
+void PrintTo (const StripFrameCase& c, std::ostream* os) { *os << c.name; }
+
 class KnobStrip : public LookTest, public ::testing::WithParamInterface<StripFrameCase> {};
 
 TEST_P (KnobStrip, ShowsTheNearestFrameWithTiesToEven)
@@ -154,6 +156,8 @@ struct FramesEntryCase
     const char* common; // null: no manifest
     bool strip;
 };
+
+void PrintTo (const FramesEntryCase& c, std::ostream* os) { *os << c.name; }
 
 class KnobFramesEntry : public LookTest, public ::testing::WithParamInterface<FramesEntryCase> {};
 
@@ -249,6 +253,8 @@ struct VectorKnobCase
     juce::Colour start; // the arc where the sweep starts
 };
 
+void PrintTo (const VectorKnobCase& c, std::ostream* os) { *os << c.name; }
+
 class VectorKnob : public ::testing::TestWithParam<VectorKnobCase> {};
 
 TEST_P (VectorKnob, TrackAndValueArcTakeTheirColoursFromTheState)
@@ -324,6 +330,8 @@ struct ButtonFrameCase
     bool on, highlighted, down;
     int frame;
 };
+
+void PrintTo (const ButtonFrameCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonStrip : public LookTest, public ::testing::WithParamInterface<ButtonFrameCase> {};
 

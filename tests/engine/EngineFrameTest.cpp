@@ -2,6 +2,7 @@
 // the bypass delay ring and the handling of empty or broken blocks.
 #include "EngineSignals.h"
 #include "engine/CompressorEngine.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,14 @@ namespace
 
 struct PrepareCase
 {
+    const char* name;
     double sampleRate;
     int channels;
     double expectedRate;
     int expectedChannels;
     int expectedGlide;
+
+    friend void PrintTo (const PrepareCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EnginePrepare : public ::testing::TestWithParam<PrepareCase> {};
@@ -62,13 +66,13 @@ TEST_P (EnginePrepare, SetsRateConstantsAndRing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, EnginePrepare, ::testing::Values (
-    PrepareCase { 44100.0, 2, 44100.0, 2, 2205 },
-    PrepareCase { 0.0, 0, 44100.0, 1, 2205 },
-    PrepareCase { 48000.0, 6, 48000.0, 2, 2400 },
-    PrepareCase { 96000.0, 1, 96000.0, 1, 4800 },
-    PrepareCase { -1.0, 2, 44100.0, 2, 2205 },
-    PrepareCase { notANumber, 2, 44100.0, 2, 2205 },
-    PrepareCase { std::numeric_limits<double>::infinity(), 2, 44100.0, 2, 2205 }));
+    PrepareCase { "Stereo44100", 44100.0, 2, 44100.0, 2, 2205 },
+    PrepareCase { "NoRateNoChannels", 0.0, 0, 44100.0, 1, 2205 },
+    PrepareCase { "SixChannels48000", 48000.0, 6, 48000.0, 2, 2400 },
+    PrepareCase { "Mono96000", 96000.0, 1, 96000.0, 1, 4800 },
+    PrepareCase { "NegativeRate", -1.0, 2, 44100.0, 2, 2205 },
+    PrepareCase { "NotANumberRate", notANumber, 2, 44100.0, 2, 2205 },
+    PrepareCase { "InfiniteRate", std::numeric_limits<double>::infinity(), 2, 44100.0, 2, 2205 }), ByCaseName {});
 
 TEST (EngineFrame, DcBlockerPoleAt44100)
 {

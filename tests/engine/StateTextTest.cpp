@@ -11,6 +11,8 @@ namespace
         const char* name;
         juce::String text;
         bool readable;
+
+        friend void PrintTo (const TextCase& c, std::ostream* os) { *os << c.name; }
     };
 
     juce::String textOf (size_t size)

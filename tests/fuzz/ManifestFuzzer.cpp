@@ -1,6 +1,7 @@
 // Arbitrary bytes as an art manifest: parsing and every kind of lookup must
 // come back with a value or the caller's fallback, never a crash or a
 // sanitizer report.
+#include "FuzzEntry.h"
 #include "editor-kit/ArtManifest.h"
 
 #include <algorithm>

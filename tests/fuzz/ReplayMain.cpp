@@ -1,14 +1,13 @@
 // Runs a fuzz target once on each file named on the command line (or each
 // file in each directory named), without the fuzzing engine: the kept corpus,
 // and every input that once found a fault, become an ordinary test.
-#include <cstdint>
+#include "FuzzEntry.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 int main (int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a saved state: the processor must take them without a
 // crash, a hang or a sanitizer report, run audio afterwards, and whatever it
 // then saves must load back to itself.
+#include "FuzzEntry.h"
 #include "engine/VeskProcessor.h"
 
 #include <juce_events/juce_events.h>

@@ -1,4 +1,5 @@
 #include "EditorHarness.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,12 @@ std::map<juce::String, juce::Point<int>> pictureSizesAtScale1()
 
 struct ScaleCase
 {
+    const char* name;
     float pixelScale;
     int artScale;
 };
+
+void PrintTo (const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class ArtScaleIndex : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -44,12 +48,17 @@ TEST_P (ArtScaleIndex, PicksTheSmallestScaleThatIsSharpEnough)
 
 INSTANTIATE_TEST_SUITE_P (
     PixelScales, ArtScaleIndex,
-    ::testing::Values (ScaleCase { 1.0005f, 1 }, ScaleCase { 1.002f, 2 }, ScaleCase { 2.0f, 2 },
-                       ScaleCase { 3.5f, 3 }, ScaleCase { 0.5f, 1 }, ScaleCase { 0.0f, 1 },
-                       ScaleCase { -2.0f, 1 }, ScaleCase { 1.0e9f, 3 },
-                       ScaleCase { std::numeric_limits<float>::quiet_NaN(), 1 },
-                       ScaleCase { std::numeric_limits<float>::infinity(), 1 }),
-    [] (const auto& test) { return "Case" + std::to_string (test.index); });
+    ::testing::Values (ScaleCase { "JustOverOneKeeps1x", 1.0005f, 1 },
+                       ScaleCase { "OverOneTakes2x", 1.002f, 2 },
+                       ScaleCase { "TwoTakes2x", 2.0f, 2 },
+                       ScaleCase { "OverThreeStaysAt3x", 3.5f, 3 },
+                       ScaleCase { "HalfTakes1x", 0.5f, 1 },
+                       ScaleCase { "ZeroTakes1x", 0.0f, 1 },
+                       ScaleCase { "NegativeTakes1x", -2.0f, 1 },
+                       ScaleCase { "HugeStaysAt3x", 1.0e9f, 3 },
+                       ScaleCase { "NotANumberTakes1x", std::numeric_limits<float>::quiet_NaN(), 1 },
+                       ScaleCase { "InfinityTakes1x", std::numeric_limits<float>::infinity(), 1 }),
+    ByCaseName {});
 
 class ArtWarming : public ::testing::Test
 {

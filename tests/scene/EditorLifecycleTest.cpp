@@ -35,11 +35,13 @@ struct LookCase
 
 class EditorLook : public ::testing::TestWithParam<LookCase> {};
 
-std::string lookCaseName (const ::testing::TestParamInfo<LookCase>& test)
+std::string nameOf (const LookCase& c)
 {
     const char* const gapNames[] = { "Removed", "Empty", "OnlyAt1x", "OnlyAt3x" };
-    return std::string (test.param.stem) + gapNames[(int) test.param.gap];
+    return std::string (c.stem) + gapNames[(int) c.gap];
 }
+
+void PrintTo (const LookCase& c, std::ostream* os) { *os << nameOf (c); }
 
 TEST (SceneLook, CompleteArtGivesTheSceneWithTheDialAndSixtyTicks)
 {
@@ -161,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P (
                        LookCase { "lampLit", Gap::onlyScale1, true },
                        LookCase { "panel", Gap::onlyScale3, true },
                        LookCase { "logo", Gap::removed, true }),
-    lookCaseName);
+    [] (const auto& instance) { return nameOf (instance.param); });
 
 //==============================================================================
 // Where the widgets go.
@@ -171,6 +173,10 @@ struct BoundsCase
     int width, height;
     juce::Rectangle<int> dial, lamp;
 };
+
+std::string nameOf (const BoundsCase& c) { return std::to_string (c.width) + "x" + std::to_string (c.height); }
+
+void PrintTo (const BoundsCase& c, std::ostream* os) { *os << nameOf (c); }
 
 class SceneBounds : public ::testing::TestWithParam<BoundsCase> {};
 
@@ -197,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P (
                        BoundsCase { 1120, 840, { 14, 646, 115, 115 }, { 0, 552, 156, 162 } },
                        BoundsCase { 800, 420, { 127, 323, 58, 58 }, { 120, 276, 78, 81 } },
                        BoundsCase { 560, 600, { 7, 413, 58, 58 }, { 0, 366, 78, 81 } }),
-    [] (const auto& instance) { return std::to_string (instance.param.width) + "x" + std::to_string (instance.param.height); });
+    [] (const auto& instance) { return nameOf (instance.param); });
 
 TEST (FallbackBounds, KnobLampAndWallTakeTheirDefaultPlaces)
 {
@@ -289,6 +295,8 @@ struct ElapsedCase
     bool sceneLook;
     float seconds;
 };
+
+void PrintTo (const ElapsedCase& c, std::ostream* os) { *os << c.name; }
 
 class TickerClock : public ::testing::TestWithParam<ElapsedCase> {};
 

@@ -30,9 +30,12 @@ namespace
 
 struct DescriptionCase
 {
+    const char* name;
     float grDb;
     const char* description;
 };
+
+void PrintTo (const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 
 class LampDescription : public ::testing::TestWithParam<DescriptionCase> {};
 
@@ -45,16 +48,16 @@ TEST_P (LampDescription, TellsTheWholeDecibelsOfGainReduction)
 
 INSTANTIATE_TEST_SUITE_P (
     Decibels, LampDescription,
-    ::testing::Values (DescriptionCase { 0.0f, "Gain reduction: none" },
-                       DescriptionCase { 0.4f, "Gain reduction: none" },
-                       DescriptionCase { 0.5f, "Gain reduction: none" },
-                       DescriptionCase { 1.5f, "Gain reduction: 2 decibels" },
-                       DescriptionCase { 2.5f, "Gain reduction: 2 decibels" },
-                       DescriptionCase { 7.4f, "Gain reduction: 7 decibels" },
-                       DescriptionCase { 31.0f, "Gain reduction: 31 decibels" },
-                       DescriptionCase { -6.0f, "Gain reduction: none" },
-                       DescriptionCase { std::numeric_limits<float>::quiet_NaN(), "Gain reduction: none" }),
-    [] (const auto& test) { return "Case" + std::to_string (test.index); });
+    ::testing::Values (DescriptionCase { "Zero", 0.0f, "Gain reduction: none" },
+                       DescriptionCase { "UnderHalfADecibel", 0.4f, "Gain reduction: none" },
+                       DescriptionCase { "HalfTiesDownToNone", 0.5f, "Gain reduction: none" },
+                       DescriptionCase { "OneAndAHalfTiesUpToTwo", 1.5f, "Gain reduction: 2 decibels" },
+                       DescriptionCase { "TwoAndAHalfTiesDownToTwo", 2.5f, "Gain reduction: 2 decibels" },
+                       DescriptionCase { "RoundsDown", 7.4f, "Gain reduction: 7 decibels" },
+                       DescriptionCase { "Large", 31.0f, "Gain reduction: 31 decibels" },
+                       DescriptionCase { "Negative", -6.0f, "Gain reduction: none" },
+                       DescriptionCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), "Gain reduction: none" }),
+    ByCaseName {});
 
 TEST (GainReductionLamp, StartsDarkAndSilentToTheMouse)
 {
@@ -275,6 +278,8 @@ struct KnobCase
     float position;
     juce::Colour track, arc;
 };
+
+void PrintTo (const KnobCase& c, std::ostream* os) { *os << c.name; }
 
 class SlateKnob : public ::testing::TestWithParam<KnobCase> {};
 
