@@ -13,8 +13,10 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wparentheses", "-Wcast-align", "-Wsign-co
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -23,10 +25,11 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <utility>
 #include <vector>
 
-// The framework's client exports these two under our names instead (see
-// CMakeLists.txt): its descriptor, and the factory call it makes for each
-// new instance.
+// The framework's client exports these under our names instead (see
+// CMakeLists.txt): its two descriptors, and the factory call it makes for
+// each new instance.
 extern "C" const LV2_Descriptor* veskFrameworkLv2Descriptor (uint32_t index);
+extern "C" const LV2UI_Descriptor* veskFrameworkLv2UiDescriptor (uint32_t index);
 juce::AudioProcessor* JUCE_CALLTYPE veskFrameworkCreatePluginFilter();
 
 namespace
@@ -303,6 +306,34 @@ namespace
         }
     };
 
+    /** The framework's editor reaches the instance it belongs to through
+        the host's instance access, which hands over our instance: it gets
+        the framework's own instead. */
+    LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* pluginUri, const char* bundlePath,
+                                LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                                const LV2_Feature* const* features)
+    {
+        LV2_Feature frameworkInstance { LV2_INSTANCE_ACCESS_URI, nullptr };
+        std::vector<const LV2_Feature*> passed;
+
+        for (auto feature = features; feature != nullptr && *feature != nullptr; ++feature)
+        {
+            if (std::strcmp ((*feature)->URI, LV2_INSTANCE_ACCESS_URI) == 0 && (*feature)->data != nullptr)
+            {
+                frameworkInstance.data = plugin ((*feature)->data).instance;
+                passed.push_back (&frameworkInstance);
+            }
+            else
+            {
+                passed.push_back (*feature);
+            }
+        }
+
+        passed.push_back (nullptr);
+        return veskFrameworkLv2UiDescriptor (0)->instantiate (descriptor, pluginUri, bundlePath, write, controller,
+                                                              widget, passed.data());
+    }
+
     const void* extensionData (const char* uri)
     {
         if (std::strcmp (uri, LV2_STATE__interface) == 0)
@@ -333,5 +364,17 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
         extensionData
     };
 
+    return &descriptor;
+}
+
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    const auto* framework = veskFrameworkLv2UiDescriptor (index);
+
+    if (framework == nullptr)
+        return nullptr;
+
+    static const LV2UI_Descriptor descriptor { framework->URI, vesk::lv2::instantiateUi, framework->cleanup,
+                                               framework->port_event, framework->extension_data };
     return &descriptor;
 }
