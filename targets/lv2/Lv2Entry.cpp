@@ -79,9 +79,8 @@ namespace
     class Plugin
     {
     public:
-        Plugin (LV2_Handle frameworkInstance, juce::AudioProcessor& processorIn, const LV2_URID_Map& map)
+        Plugin (LV2_Handle frameworkInstance, juce::AudioProcessor& processor, const LV2_URID_Map& map)
             : instance (frameworkInstance),
-              processor (processorIn),
               mapFeature (map),
               // The framework numbers the audio ports first, then its two atom ports.
               controlPort ((uint32_t) (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels())),
@@ -121,8 +120,9 @@ namespace
 
             framework().run (instance, numSamples);
 
-            if (notify != nullptr && announcePending.load (std::memory_order_relaxed) && announce (*notify, room))
-                announcePending.store (false, std::memory_order_relaxed);
+            if (notify != nullptr && announcePending.exchange (false, std::memory_order_relaxed)
+                  && ! announce (*notify, room))
+                announcePending.store (true, std::memory_order_relaxed);
         }
 
         LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
@@ -243,7 +243,6 @@ namespace
             return true;
         }
 
-        juce::AudioProcessor& processor;
         LV2_URID_Map mapFeature;
         const uint32_t controlPort, notifyPort;
 
