@@ -15,7 +15,8 @@ VeskProcessor::VeskProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "STATE", createParameterLayout())
 {
-    knobValue = parameterState.getRawParameterValue (parameterId);
+    knobParameter = dynamic_cast<juce::AudioParameterFloat*> (parameterState.getParameter (parameterId));
+    jassert (knobParameter != nullptr);
     setLatencySamples (latencySamples);
 }
 
@@ -45,7 +46,7 @@ void VeskProcessor::prepareToPlay (double sampleRate, int)
 {
     bandMeter.prepare (sampleRate);
     engine.prepare (sampleRate, std::max (1, getTotalNumOutputChannels()));
-    engine.setKnob (knobValue->load());
+    engine.setKnob (knobParameter->get());
     applyRestoredPart();
     setLatencySamples (latencySamples);
 }
@@ -77,7 +78,7 @@ void VeskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     float low = 0.0f, mid = 0.0f, high = 0.0f;
     bandMeter.process (buffer.getArrayOfReadPointers(), n, numSamples, low, mid, high);
 
-    engine.setKnob (knobValue->load());
+    engine.setKnob (knobParameter->get());
     engine.process (buffer.getArrayOfWritePointers(), n, numSamples);
 
     partLevelDb.store (engine.partLevelDb, std::memory_order_relaxed);
