@@ -23,7 +23,12 @@ namespace
 //==============================================================================
 void ClapPlugin::onTimer (clap_id id)
 {
-    if (id == timerId && attachedToLoop)
+    if (id != timerId)
+        return;
+
+    deliverHostValues();
+
+    if (attachedToLoop)
         eventLoop->pump();
 }
 

@@ -101,6 +101,10 @@ bool ClapPlugin::saveState (const clap_ostream_t& stream)
     if (processor == nullptr)
         return false;
 
+    // The parameter store saves its own copy of the values, which follows
+    // the host's only once the listeners have heard of them.
+    deliverHostValues();
+
     // The same bytes the other deliverables store, so that a state moves
     // between hosts of any kind unchanged.
     juce::MemoryBlock block;

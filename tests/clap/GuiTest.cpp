@@ -3,6 +3,8 @@
 // xvfb-run; without a display they are skipped.
 
 #include "ClapTestHost.h"
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 using namespace vesk::clap::test;
 
@@ -262,6 +265,50 @@ TEST_F (GuiFixture, EditorGesturesReachTheHostAsFramedValues)
     EXPECT_NEAR (lastValue->value, vesk.knob(), 1.0e-4);
     EXPECT_NE (vesk.knob(), 35.0);
 
+    gui.destroy (&p);
+}
+
+TEST_F (GuiFixture, AutomationWithTheEditorOpenTakesNoLockAndAllocatesNothingOnTheAudioThread)
+{
+    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+    parent.x11 = frame.window;
+    ASSERT_TRUE (gui.set_parent (&p, &parent));
+    ASSERT_TRUE (gui.show (&p));
+    ASSERT_TRUE (vesk.activate());
+    host.runLoop (p, 300);
+
+    // Blocks with a ramp of values each, on a thread of their own as a host's
+    // audio thread, while this thread runs the host's loop in between.
+    std::vector<float> left (256), right (256);
+    size_t allocations = 0, locks = 0;
+    double lastValue = 0.0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        InputEvents events;
+
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            lastValue = 10.0 + block * 4.0 + i;
+            events.paramValue (i * 64, vesk.knobId(), lastValue);
+        }
+
+        std::thread audio ([&]
+        {
+            const ScopedAllocationCounter allocationCounter;
+            const ScopedLockCounter lockCounter;
+            vesk.process (left, right, events);
+            allocations += allocationCounter.count();
+            locks += lockCounter.count();
+        });
+        audio.join();
+        host.runLoop (p, 20);
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
+    EXPECT_NEAR (vesk.knob(), lastValue, 1.0e-4);
     gui.destroy (&p);
 }
 
