@@ -13,7 +13,12 @@ EditorWindow::EditorWindow (std::unique_ptr<juce::AudioProcessorEditor> editorIn
     addAndMakeVisible (*editor);
     editor->addComponentListener (this);
 
+    if (auto* constrainer = editor->getConstrainer())
+        ownLimits = { constrainer->getMinimumWidth(), constrainer->getMinimumHeight(),
+                      constrainer->getMaximumWidth(), constrainer->getMaximumHeight() };
+
     const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    limitToLargestWindow();
     setSize (editorArea().getWidth(), editorArea().getHeight());
 }
 
@@ -33,6 +38,12 @@ bool EditorWindow::embedInto (clap_xwnd parent)
 
     setVisible (true);
     addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (parent)));
+
+    // The screen the window landed on may have other pixels than the one
+    // it was made for.
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    limitToLargestWindow();
+    setSize (editorArea().getWidth(), editorArea().getHeight());
     return getPeer() != nullptr;
 }
 
@@ -42,7 +53,28 @@ void EditorWindow::setEditorScale (float scale)
     editor->setScaleFactor (scale);
 
     const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    limitToLargestWindow();
     setSize (editorArea().getWidth(), editorArea().getHeight());
+}
+
+void EditorWindow::limitToLargestWindow()
+{
+    if (ownLimits.maxWidth <= 0 || ownLimits.maxHeight <= 0)
+        return;
+
+    // The host's scale and the screen's make the editor's pixels bigger, never
+    // the window: on screen it stays within the editor's own largest size, in
+    // physical pixels, which every scale keeps the framework able to paint.
+    const auto physicalPerEditorPixel = (double) editorScale * pixelsPerUnit();
+
+    auto largest = [&] (int ownMin, int ownMax)
+    {
+        return juce::jlimit (ownMin, ownMax, (int) std::floor (ownMax / physicalPerEditorPixel));
+    };
+
+    editor->setResizeLimits (ownLimits.minWidth, ownLimits.minHeight,
+                             largest (ownLimits.minWidth, ownLimits.maxWidth),
+                             largest (ownLimits.minHeight, ownLimits.maxHeight));
 }
 
 juce::Rectangle<int> EditorWindow::editorArea() const

@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -323,6 +324,85 @@ TEST_F (GuiFixture, ScaleChangesTheReportedSize)
     const auto [w2, h2] = size();
     EXPECT_NEAR (w2, 2.0 * width, 2.0);
     EXPECT_NEAR (h2, 2.0 * height, 2.0);
+    gui.destroy (&p);
+}
+
+TEST_F (GuiFixture, ScalesThatAreNoScaleOrAbsurdAreRefused)
+{
+    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+    const auto before = size();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    for (const double scale : { 0.0, -1.0, -2.0, 1.0e-6, 0.25, 8.5, 32.0, 64.0, 1.0e300,
+                                std::numeric_limits<double>::quiet_NaN(), infinity, -infinity })
+    {
+        EXPECT_FALSE (gui.set_scale (&p, scale)) << scale;
+        EXPECT_EQ (size(), before) << scale;
+    }
+
+    gui.destroy (&p);
+}
+
+TEST_F (GuiFixture, TheWindowStaysWithinTheEditorsLimitsWhateverTheHostAsks)
+{
+    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+    parent.x11 = frame.window;
+    ASSERT_TRUE (gui.set_parent (&p, &parent));
+    ASSERT_TRUE (gui.show (&p));
+
+    // The editor spans 560 x 420 to 6000 x 6000 of its own pixels; a scale
+    // enlarges its pixels, and the window never outgrows 6000 x 6000.
+    constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
+    const std::pair<uint32_t, uint32_t> requests[] {
+        { 1, 1 }, { 0, 0 }, { 100000, 100000 }, { most, most }, { 100000, 1 }, { 1, 100000 }, { 1500, 1000 },
+    };
+
+    for (const double scale : { 0.5, 1.0, 2.0, 6.0, 8.0 })
+    {
+        SCOPED_TRACE (scale);
+
+        if (! gui.set_scale (&p, scale))
+            GTEST_SKIP() << "the framework scales from the desktop on this display";
+
+        const auto smallest = std::make_pair ((uint32_t) (560 * scale), (uint32_t) (420 * scale));
+        const auto largestSide = (uint32_t) std::min (6000.0, 6000.0 * scale);
+
+        auto expectWithinLimits = [&] (std::pair<uint32_t, uint32_t> s)
+        {
+            EXPECT_GE (s.first, smallest.first);
+            EXPECT_GE (s.second, smallest.second);
+            EXPECT_LE (s.first, largestSide);
+            EXPECT_LE (s.second, largestSide);
+        };
+
+        expectWithinLimits (size());
+
+        for (const auto& [w, h] : requests)
+        {
+            SCOPED_TRACE (testing::Message() << w << " x " << h);
+            uint32_t adjustedW = w, adjustedH = h;
+            ASSERT_TRUE (gui.adjust_size (&p, &adjustedW, &adjustedH));
+            expectWithinLimits ({ adjustedW, adjustedH });
+
+            // set_size lands where adjust_size said, and says whether that
+            // was the size asked for.
+            EXPECT_EQ (gui.set_size (&p, w, h), adjustedW == w && adjustedH == h);
+            EXPECT_EQ (size(), std::make_pair (adjustedW, adjustedH));
+        }
+
+        uint32_t w = 1, h = 1;
+        ASSERT_TRUE (gui.adjust_size (&p, &w, &h));
+        EXPECT_EQ (std::make_pair (w, h), smallest);
+        w = h = most;
+        ASSERT_TRUE (gui.adjust_size (&p, &w, &h));
+        EXPECT_EQ (std::make_pair (w, h), std::make_pair (largestSide, largestSide));
+    }
+
+    // Painted at the largest size of the largest scale.
+    EXPECT_TRUE (gui.set_size (&p, 6000, 6000));
+    host.runLoop (p, 300);
+    EXPECT_EQ (frame.attributes (embedded()).width, 6000);
     gui.destroy (&p);
 }
 
