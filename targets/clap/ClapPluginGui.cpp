@@ -60,6 +60,10 @@ bool ClapPlugin::guiCreate (const char* api, bool isFloating)
 
     HostEventLoop::adoptCallingThread();
 
+    // A queue shared with a forked process is only served on the timer.
+    if (! eventLoop->canServeEditor() || (eventLoop->sharesQueue() && timerId == CLAP_INVALID_ID))
+        return false;
+
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return false;
 

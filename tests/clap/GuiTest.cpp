@@ -11,6 +11,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -404,6 +408,78 @@ TEST_F (GuiFixture, TheWindowStaysWithinTheEditorsLimitsWhateverTheHostAsks)
     host.runLoop (p, 300);
     EXPECT_EQ (frame.attributes (embedded()).width, 6000);
     gui.destroy (&p);
+}
+
+namespace
+{
+    /** Forks as a host may: the child serves the plug-in's main-thread calls
+        (its loop) for a while and leaves with the code `child` returns; the
+        parent waits for it. The framework's timers post while nobody runs the
+        loop, so messages wait in its queue at the fork. */
+    template <typename ChildWork>
+    void forkAChildThatRunsTheLoop (TestHost& host, const clap_plugin_t& p, ChildWork child)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        const auto pid = fork();
+        ASSERT_NE (pid, -1);
+
+        if (pid == 0)
+        {
+            alarm (20);
+            host.runLoop (p, 300);
+            _exit (child());
+        }
+
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status)) << "the child did not finish";
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "the child's check failed";
+    }
+}
+
+TEST_F (GuiFixture, AHostThatForkedStillGetsAWorkingEditor)
+{
+    const struct { const char* name; bool editorBeforeTheFork; } cases[] {
+        { "no editor before the fork", false },
+        { "an editor before the fork", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.editorBeforeTheFork)
+        {
+            ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+            gui.destroy (&p);
+        }
+
+        host.runLoop (p, 100);
+
+        // A child that inherited the framework's X11 connection must leave it
+        // to the parent: no editor there.
+        forkAChildThatRunsTheLoop (host, p, [&]
+        {
+            return c.editorBeforeTheFork && gui.create (&p, CLAP_WINDOW_API_X11, false) ? 1 : 0;
+        });
+
+        // A hang ends the test program here instead of the whole run.
+        alarm (60);
+        ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+        clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+        parent.x11 = frame.window;
+        ASSERT_TRUE (gui.set_parent (&p, &parent));
+        ASSERT_TRUE (gui.show (&p));
+
+        for (int waited = 0; waited < 4000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
+            host.runLoop (p, 100);
+
+        ASSERT_NE (embedded(), 0u);
+        EXPECT_TRUE (frame.isPainted (embedded())) << "the editor was never painted";
+        gui.destroy (&p);
+        host.runLoop (p, 100);
+        alarm (0);
+    }
 }
 
 TEST_F (GuiFixture, DestroyingTheInstanceTakesTheEditorWithIt)
