@@ -154,6 +154,16 @@ namespace
             const auto children = frame.children();
             return children.size() == 1 ? children.front() : 0;
         }
+
+        /** Creates the editor and shows it inside the host's window. */
+        void openEditor()
+        {
+            ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+            clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+            parent.x11 = frame.window;
+            ASSERT_TRUE (gui.set_parent (&p, &parent));
+            ASSERT_TRUE (gui.show (&p));
+        }
     };
 }
 
@@ -231,11 +241,7 @@ TEST_F (GuiFixture, EmbedsShowsResizesAndDestroysTheEditor)
 
 TEST_F (GuiFixture, EditorGesturesReachTheHostAsFramedValues)
 {
-    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
-    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
-    parent.x11 = frame.window;
-    ASSERT_TRUE (gui.set_parent (&p, &parent));
-    ASSERT_TRUE (gui.show (&p));
+    ASSERT_NO_FATAL_FAILURE (openEditor());
     host.runLoop (p, 400);
 
     // Turn the blower's dial up: it sits at (13, 329, 46, 46) on the
@@ -275,11 +281,7 @@ TEST_F (GuiFixture, EditorGesturesReachTheHostAsFramedValues)
 
 TEST_F (GuiFixture, AutomationWithTheEditorOpenTakesNoLockAndAllocatesNothingOnTheAudioThread)
 {
-    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
-    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
-    parent.x11 = frame.window;
-    ASSERT_TRUE (gui.set_parent (&p, &parent));
-    ASSERT_TRUE (gui.show (&p));
+    ASSERT_NO_FATAL_FAILURE (openEditor());
     ASSERT_TRUE (vesk.activate());
     host.runLoop (p, 300);
 
@@ -349,11 +351,7 @@ TEST_F (GuiFixture, ScalesThatAreNoScaleOrAbsurdAreRefused)
 
 TEST_F (GuiFixture, TheWindowStaysWithinTheEditorsLimitsWhateverTheHostAsks)
 {
-    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
-    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
-    parent.x11 = frame.window;
-    ASSERT_TRUE (gui.set_parent (&p, &parent));
-    ASSERT_TRUE (gui.show (&p));
+    ASSERT_NO_FATAL_FAILURE (openEditor());
 
     // The editor spans 560 x 420 to 6000 x 6000 of its own pixels; a scale
     // enlarges its pixels, and the window never outgrows 6000 x 6000.
@@ -465,11 +463,7 @@ TEST_F (GuiFixture, AHostThatForkedStillGetsAWorkingEditor)
 
         // A hang ends the test program here instead of the whole run.
         alarm (60);
-        ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
-        clap_window_t parent { CLAP_WINDOW_API_X11, {} };
-        parent.x11 = frame.window;
-        ASSERT_TRUE (gui.set_parent (&p, &parent));
-        ASSERT_TRUE (gui.show (&p));
+        ASSERT_NO_FATAL_FAILURE (openEditor());
 
         for (int waited = 0; waited < 4000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
             host.runLoop (p, 100);

@@ -1,24 +1,12 @@
 // Stands in for the pthread mutex calls of the whole process (a program's own
 // definitions come before the C library's) and counts, per thread, while a
 // ScopedLockCounter is open; the C library's own functions, found behind
-// ours, do the locking. The thread sanitizer's runtime brings its own set, so
-// in that build nothing is counted.
+// ours, do the locking.
 #include "support/LockCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
-
-#if defined (__SANITIZE_THREAD__)
- #define VESK_COUNT_LOCKS 0
-#elif defined (__has_feature)
- #if __has_feature (thread_sanitizer)
-  #define VESK_COUNT_LOCKS 0
- #endif
-#endif
-
-#ifndef VESK_COUNT_LOCKS
- #define VESK_COUNT_LOCKS 1
-#endif
 
 namespace
 {
@@ -36,7 +24,7 @@ ScopedLockCounter::~ScopedLockCounter() { counting = false; }
 
 std::size_t ScopedLockCounter::count() const { return locks; }
 
-#if VESK_COUNT_LOCKS
+#if ! VESK_THREAD_SANITIZER
 namespace
 {
     using MutexCall = int (*) (pthread_mutex_t*);
