@@ -85,14 +85,15 @@ juce::Rectangle<int> EditorWindow::editorArea() const
 juce::Rectangle<int> EditorWindow::constrain (juce::Rectangle<int> wanted) const
 {
     // Into the editor's own units, through its constrainer, and back.
-    auto bounds = juce::Rectangle<int> (juce::roundToInt (wanted.getWidth() / editorScale),
-                                        juce::roundToInt (wanted.getHeight() / editorScale));
+    const auto scale = (double) editorScale;
+    auto bounds = juce::Rectangle<int> (juce::roundToInt (wanted.getWidth() / scale),
+                                        juce::roundToInt (wanted.getHeight() / scale));
 
     if (auto* constrainer = editor->getConstrainer())
         constrainer->checkBounds (bounds, editor->getLocalBounds(), bounds, false, false, true, true);
 
-    return { juce::jmax (1, juce::roundToInt (bounds.getWidth() * editorScale)),
-             juce::jmax (1, juce::roundToInt (bounds.getHeight() * editorScale)) };
+    return { juce::jmax (1, juce::roundToInt (bounds.getWidth() * scale)),
+             juce::jmax (1, juce::roundToInt (bounds.getHeight() * scale)) };
 }
 
 void EditorWindow::setSizeFromHost (int width, int height)
