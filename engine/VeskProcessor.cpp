@@ -10,7 +10,8 @@ VeskProcessor::VeskProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "STATE", createParameterLayout())
 {
-    knobValue = parameterState.getRawParameterValue (parameterId);
+    knobParameter = dynamic_cast<juce::AudioParameterFloat*> (parameterState.getParameter (parameterId));
+    jassert (knobParameter != nullptr);
     setLatencySamples (latencySamples);
 }
 
@@ -40,7 +41,7 @@ void VeskProcessor::prepareToPlay (double sampleRate, int)
 {
     bandMeter.prepare (sampleRate);
     engine.prepare (sampleRate, std::max (1, getTotalNumOutputChannels()));
-    engine.setKnob (knobValue->load());
+    engine.setKnob (knobParameter->get());
     applyRestoredPart();
     setLatencySamples (latencySamples);
     processedSincePrepare = false;
@@ -77,9 +78,9 @@ void VeskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     // arrived since (a host restoring its project after preparing) starts at
     // once, as on a fresh start, instead of gliding there.
     if (processedSincePrepare)
-        engine.setKnob (knobValue->load());
+        engine.setKnob (knobParameter->get());
     else
-        engine.jumpKnob (knobValue->load());
+        engine.jumpKnob (knobParameter->get());
 
     engine.process (buffer.getArrayOfWritePointers(), n, numSamples);
     processedSincePrepare = processedSincePrepare || (n > 0 && numSamples > 0);

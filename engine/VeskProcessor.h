@@ -60,7 +60,11 @@ private:
     void clearOutputsWithoutInput (juce::AudioBuffer<float>&);
     void applyRestoredPart();
 
-    std::atomic<float>* knobValue = nullptr;
+    // The knob's own parameter: every writer sets its value before telling
+    // anyone, so a wrapper can set it on the audio thread without the
+    // listeners' locks and still be heard in the same block. The parameter
+    // store's copy of the value follows only when the listeners are told.
+    juce::AudioParameterFloat* knobParameter = nullptr;
     vesk::CompressorEngine engine;
     std::atomic<double> partLevelDb { 0.0 };
     std::atomic<double> partSeconds { 0.0 };

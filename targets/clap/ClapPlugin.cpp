@@ -171,6 +171,8 @@ void ClapPlugin::reset()
 
 void ClapPlugin::onMainThread()
 {
+    deliverHostValues();
+
     if (attachedToLoop)
         eventLoop->pump();
 }
@@ -186,6 +188,7 @@ clap_process_status ClapPlugin::process (const clap_process_t& p)
                                ? events->size (events) : 0u;
     uint32_t eventIndex = 0;
     uint32_t position = 0;
+    bool changed = false;
 
     // Split the block at each event's time so that a value takes effect at its
     // own sample. Events are meant to come sorted; one that is late is applied
@@ -207,7 +210,7 @@ clap_process_status ClapPlugin::process (const clap_process_t& p)
                 break;
             }
 
-            applyParamEvent (*event);
+            changed = applyParamEvent (*event) || changed;
         }
 
         next = (uint32_t) std::min<uint64_t> (next, (uint64_t) position + maxFramesPerBlock);
@@ -218,7 +221,12 @@ clap_process_status ClapPlugin::process (const clap_process_t& p)
     // Whatever lies at or past the end takes effect from the next block on.
     for (; eventIndex < numEvents; ++eventIndex)
         if (const auto* event = events->get (events, eventIndex))
-            applyParamEvent (*event);
+            changed = applyParamEvent (*event) || changed;
+
+    // The editor and the parameter store hear of the host's values on the
+    // main thread; the host's timer would get there too, this is sooner.
+    if (changed && host.request_callback != nullptr)
+        host.request_callback (&host);
 
     drainOutgoing (p.out_events);
     return CLAP_PROCESS_CONTINUE;

@@ -95,9 +95,9 @@ private:
         clap_id id = CLAP_INVALID_ID;
         bool isBypass = false;
 
-        // The last normalised value the host set; the listener ignores the
-        // echo of it so that host changes are not sent back to the host.
-        std::atomic<float> hostEcho { -1.0f };
+        // Set where the host changed the value (the audio thread while
+        // active); the main thread then tells the parameter's listeners.
+        std::atomic<bool> notifyPending { false };
 
         double toPlain (float normalised) const;
         float toNormalised (double plain) const;
@@ -120,8 +120,10 @@ private:
     void buildParams();
     const Param* findParam (clap_id id) const noexcept;
     Param* findParam (clap_id id) noexcept;
-    void applyParamEvent (const clap_event_header_t& header);
-    void applyHostValue (Param& param, double plain);
+    bool applyParamEvent (const clap_event_header_t& header);
+    bool applyHostValue (Param& param, double plain);
+    void deliverHostValues();
+    bool isEditFromMessageThread (int index) const;
     void pushOutgoing (const OutgoingEvent& event);
     void drainOutgoing (const clap_output_events_t* out);
     void requestParamFlush();
@@ -166,9 +168,14 @@ private:
     juce::MidiBuffer midi;
     std::array<float*, maxChannels> channelPointers {};
 
-    // Editor to host: written on the message thread, read in process() or flush()
+    // Editor to host: written on the message thread only, read in process()
+    // or flush(), which the host never runs at the same time.
     juce::AbstractFifo outgoingFifo { outgoingCapacity };
     std::array<OutgoingEvent, outgoingCapacity> outgoing {};
+
+    // Message thread: the parameter whose host value is being announced, so
+    // that its listeners' call back to us is not sent back to the host.
+    const Param* announcingHostValue = nullptr;
 
     std::unique_ptr<EditorWindow> editorWindow;
     double guiScale = 1.0;

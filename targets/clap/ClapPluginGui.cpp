@@ -9,6 +9,11 @@ namespace vesk::clap
 {
 namespace
 {
+    // Desktops scale by 1 to 4; a host's zoom may go a little beyond. Outside
+    // these the editor would be a speck or larger than any screen.
+    constexpr double smallestHostScale = 0.5;
+    constexpr double largestHostScale = 8.0;
+
     uint32_t toPixels (int units, double pixelsPerUnit)
     {
         return (uint32_t) juce::jmax (1, juce::roundToInt (units * pixelsPerUnit));
@@ -16,14 +21,20 @@ namespace
 
     int toUnits (uint32_t pixels, double pixelsPerUnit)
     {
-        return juce::jlimit (1, 1 << 15, juce::roundToInt (pixels / pixelsPerUnit));
+        // Limited before rounding: a host's size may be beyond any int.
+        return juce::roundToInt (juce::jlimit (1.0, (double) (1 << 15), pixels / pixelsPerUnit));
     }
 }
 
 //==============================================================================
 void ClapPlugin::onTimer (clap_id id)
 {
-    if (id == timerId && attachedToLoop)
+    if (id != timerId)
+        return;
+
+    deliverHostValues();
+
+    if (attachedToLoop)
         eventLoop->pump();
 }
 
@@ -48,6 +59,10 @@ bool ClapPlugin::guiCreate (const char* api, bool isFloating)
         return false;
 
     HostEventLoop::adoptCallingThread();
+
+    // A queue shared with a forked process is only served on the timer.
+    if (! eventLoop->canServeEditor() || (eventLoop->sharesQueue() && timerId == CLAP_INVALID_ID))
+        return false;
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return false;
@@ -79,7 +94,7 @@ void ClapPlugin::guiDestroy()
 
 bool ClapPlugin::guiSetScale (double scale)
 {
-    if (! std::isfinite (scale) || scale <= 0.0)
+    if (! std::isfinite (scale) || scale < smallestHostScale || scale > largestHostScale)
         return false;
 
     // When the framework already scales from the desktop's settings, a second
@@ -158,11 +173,13 @@ bool ClapPlugin::guiSetSize (uint32_t width, uint32_t height)
     if (! guiCanResize())
         return width == currentWidth && height == currentHeight;
 
+    // The window takes the nearest size the editor accepts; only a size
+    // that adjust_size would have left as it is counts as done.
     const auto ppu = editorWindow->pixelsPerUnit();
     const auto size = editorWindow->constrain ({ toUnits (width, ppu), toUnits (height, ppu) });
     editorWindow->setSizeFromHost (size.getWidth(), size.getHeight());
     flushWindowSystem();
-    return true;
+    return toPixels (size.getWidth(), ppu) == width && toPixels (size.getHeight(), ppu) == height;
 }
 
 bool ClapPlugin::guiSetParent (const clap_window_t& window)

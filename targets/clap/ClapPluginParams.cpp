@@ -168,50 +168,75 @@ void ClapPlugin::flushParams (const clap_input_events_t* in, const clap_output_e
     if (processor == nullptr)
         return;
 
+    bool changed = false;
+
     if (in != nullptr && in->size != nullptr && in->get != nullptr)
     {
         const auto numEvents = in->size (in);
 
         for (uint32_t i = 0; i < numEvents; ++i)
             if (const auto* event = in->get (in, i))
-                applyParamEvent (*event);
+                changed = applyParamEvent (*event) || changed;
     }
+
+    // Inactive, the host flushes on its main thread and the listeners can
+    // hear of it at once; active, this is the audio thread.
+    if (! active.load())
+        deliverHostValues();
+    else if (changed && host.request_callback != nullptr)
+        host.request_callback (&host);
 
     drainOutgoing (out);
 }
 
-void ClapPlugin::applyParamEvent (const clap_event_header_t& header)
+bool ClapPlugin::applyParamEvent (const clap_event_header_t& header)
 {
     // Gestures from the host only frame its own edits; values are all we need.
     if (header.space_id != CLAP_CORE_EVENT_SPACE_ID
         || header.type != CLAP_EVENT_PARAM_VALUE
         || header.size < sizeof (clap_event_param_value_t))
-        return;
+        return false;
 
     const auto& event = reinterpret_cast<const clap_event_param_value_t&> (header);
 
     if (auto* param = findParam (event.param_id); param != nullptr && std::isfinite (event.value))
-        applyHostValue (*param, event.value);
+        return applyHostValue (*param, event.value);
+
+    return false;
 }
 
-void ClapPlugin::applyHostValue (Param& param, double plain)
+bool ClapPlugin::applyHostValue (Param& param, double plain)
 {
-    const auto normalised = param.toNormalised (plain);
-    param.hostEcho.store (normalised);
-    param.parameter->setValue (normalised);
-    param.parameter->sendValueChangedMessageToListeners (normalised);
+    // The processor reads the parameter's own value each block, so setting it
+    // is all the sound needs. Its listeners (the parameter store, the editor's
+    // attachment, this plug-in) take locks and may post a message, so they
+    // hear of it later on the main thread. True when a notice newly waits.
+    param.parameter->setValue (param.toNormalised (plain));
+    return ! param.notifyPending.exchange (true, std::memory_order_acq_rel);
+}
+
+void ClapPlugin::deliverHostValues()
+{
+    for (auto& param : params)
+    {
+        if (! param->notifyPending.exchange (false, std::memory_order_acq_rel))
+            continue;
+
+        const juce::ScopedValueSetter<const Param*> announcing (announcingHostValue, param.get());
+        param->parameter->sendValueChangedMessageToListeners (param->parameter->getValue());
+    }
 }
 
 //==============================================================================
 void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    if (loadingState.load() || ! juce::isPositiveAndBelow (index, (int) params.size()))
+    if (loadingState.load() || ! isEditFromMessageThread (index))
         return;
 
-    auto& param = *params[(size_t) index];
+    const auto& param = *params[(size_t) index];
 
-    // Comparing floats exactly is the point: it is the very value we set.
-    if (param.hostEcho.exchange (-1.0f) == newValue)
+    // The host's own value coming back through the listeners.
+    if (&param == announcingHostValue)
         return;
 
     pushOutgoing ({ CLAP_EVENT_PARAM_VALUE, param.id, param.toPlain (newValue) });
@@ -220,7 +245,7 @@ void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int inde
 
 void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    if (juce::isPositiveAndBelow (index, (int) params.size()))
+    if (isEditFromMessageThread (index))
     {
         pushOutgoing ({ CLAP_EVENT_PARAM_GESTURE_BEGIN, params[(size_t) index]->id, 0.0 });
         requestParamFlush();
@@ -229,11 +254,18 @@ void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor
 
 void ClapPlugin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
-    if (juce::isPositiveAndBelow (index, (int) params.size()))
+    if (isEditFromMessageThread (index))
     {
         pushOutgoing ({ CLAP_EVENT_PARAM_GESTURE_END, params[(size_t) index]->id, 0.0 });
         requestParamFlush();
     }
+}
+
+bool ClapPlugin::isEditFromMessageThread (int index) const
+{
+    // The editor's edits come from the message thread. Keeping every other
+    // thread out leaves the queue to the host with one producer.
+    return juce::isPositiveAndBelow (index, (int) params.size()) && juce::MessageManager::existsAndIsCurrentThread();
 }
 
 void ClapPlugin::pushOutgoing (const OutgoingEvent& event)
@@ -250,10 +282,7 @@ void ClapPlugin::pushOutgoing (const OutgoingEvent& event)
 
 void ClapPlugin::requestParamFlush()
 {
-    // From the message thread only: on the audio thread the queue is emptied
-    // at the end of the block anyway.
-    if (hostParams != nullptr && hostParams->request_flush != nullptr
-        && juce::MessageManager::existsAndIsCurrentThread())
+    if (hostParams != nullptr && hostParams->request_flush != nullptr)
         hostParams->request_flush (&host);
 }
 

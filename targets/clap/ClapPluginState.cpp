@@ -1,15 +1,29 @@
 #include "ClapPlugin.h"
 
+#include "engine/StateText.h"
+
+#include <algorithm>
+#include <optional>
+
 namespace vesk::clap
 {
 namespace
 {
-    // The saved block: a four-byte tag, the payload size as a 32-bit
-    // little-endian number, then the processor's own state. The size lets a
-    // load tell a cut-off stream from a complete one.
-    constexpr char stateTag[4] { 'V', 's', 'k', '1' };
-    constexpr size_t headerBytes = 8;
-    constexpr uint32_t largestState = 16u * 1024u * 1024u;
+    // Streams written by earlier builds put a four-byte tag and the block's
+    // size (32-bit little-endian) in front of the block. They still load.
+    constexpr char legacyTag[4] { 'V', 's', 'k', '1' };
+    constexpr size_t legacyHeaderBytes = 8;
+
+    // The framework's binary container around the state's XML: a magic
+    // number, the text's length (both 32-bit little-endian), the text and a
+    // closing zero. Its length lets a load tell a whole block from a cut one.
+    constexpr uint32_t containerMagic = 0x21324356;
+    constexpr size_t containerHeaderBytes = 8;
+
+    uint32_t readLittleEndian (const uint8_t* bytes)
+    {
+        return (uint32_t) bytes[0] | (uint32_t) bytes[1] << 8 | (uint32_t) bytes[2] << 16 | (uint32_t) bytes[3] << 24;
+    }
 
     /** Hosts may take a block in several pieces; anything but progress ends it. */
     bool writeAll (const clap_ostream_t& stream, const void* data, size_t numBytes)
@@ -30,22 +44,55 @@ namespace
         return true;
     }
 
-    bool readAll (const clap_istream_t& stream, void* data, size_t numBytes)
+    /** The whole stream, read until its end, or nothing on a read error or
+        when it holds more than any state Vesk accepts. */
+    std::optional<std::vector<uint8_t>> readToEnd (const clap_istream_t& stream)
     {
-        auto* bytes = static_cast<char*> (data);
+        // One byte of room past the limit tells a stream of exactly the
+        // largest size from a longer one.
+        std::vector<uint8_t> bytes (maxStateBytes + 1);
+        size_t size = 0;
 
-        while (numBytes > 0)
+        for (;;)
         {
-            const auto got = stream.read (&stream, bytes, numBytes);
+            const auto room = bytes.size() - size;
 
-            if (got <= 0 || (uint64_t) got > numBytes)
-                return false;
+            if (room == 0)
+                return std::nullopt;
 
-            bytes += got;
-            numBytes -= (size_t) got;
+            const auto got = stream.read (&stream, bytes.data() + size, room);
+
+            if (got == 0)
+                break;
+
+            if (got < 0 || (uint64_t) got > room)
+                return std::nullopt;
+
+            size += (size_t) got;
         }
 
-        return true;
+        bytes.resize (size);
+        return bytes;
+    }
+
+    /** The block inside a stream, whether it came bare or behind the tag of
+        earlier builds. */
+    std::pair<const uint8_t*, size_t> blockIn (const std::vector<uint8_t>& stream)
+    {
+        if (stream.size() >= legacyHeaderBytes
+            && std::equal (std::begin (legacyTag), std::end (legacyTag), stream.begin())
+            && readLittleEndian (stream.data() + 4) == stream.size() - legacyHeaderBytes)
+            return { stream.data() + legacyHeaderBytes, stream.size() - legacyHeaderBytes };
+
+        return { stream.data(), stream.size() };
+    }
+
+    bool isWholeContainer (const uint8_t* block, size_t size)
+    {
+        return size > containerHeaderBytes
+            && readLittleEndian (block) == containerMagic
+            && readLittleEndian (block + 4) == size - containerHeaderBytes - 1
+            && block[size - 1] == 0;
     }
 }
 
@@ -54,20 +101,19 @@ bool ClapPlugin::saveState (const clap_ostream_t& stream)
     if (processor == nullptr)
         return false;
 
+    // The parameter store saves its own copy of the values, which follows
+    // the host's only once the listeners have heard of them.
+    deliverHostValues();
+
+    // The same bytes the other deliverables store, so that a state moves
+    // between hosts of any kind unchanged.
     juce::MemoryBlock block;
     processor->getStateInformation (block);
 
-    if (block.getSize() > largestState)
+    if (block.getSize() > maxStateBytes)
         return false;
 
-    char header[headerBytes] {};
-    std::copy (std::begin (stateTag), std::end (stateTag), header);
-    const auto size = (uint32_t) block.getSize();
-
-    for (size_t i = 0; i < 4; ++i)
-        header[4 + i] = (char) ((size >> (8 * i)) & 0xffu);
-
-    return writeAll (stream, header, headerBytes) && writeAll (stream, block.getData(), block.getSize());
+    return writeAll (stream, block.getData(), block.getSize());
 }
 
 bool ClapPlugin::loadState (const clap_istream_t& stream)
@@ -75,28 +121,20 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
     if (processor == nullptr)
         return false;
 
-    char header[headerBytes] {};
+    const auto bytes = readToEnd (stream);
 
-    if (! readAll (stream, header, headerBytes) || ! std::equal (std::begin (stateTag), std::end (stateTag), header))
+    if (! bytes.has_value())
         return false;
 
-    uint32_t size = 0;
+    const auto [block, size] = blockIn (*bytes);
 
-    for (size_t i = 0; i < 4; ++i)
-        size |= (uint32_t) (uint8_t) header[4 + i] << (8 * i);
-
-    if (size > largestState)
-        return false;
-
-    juce::MemoryBlock block (size);
-
-    if (! readAll (stream, block.getData(), size))
+    if (! isWholeContainer (block, size))
         return false;
 
     // The processor's own parameter changes during a load are not edits to
     // report; the host rescans the values afterwards instead.
     loadingState.store (true);
-    processor->setStateInformation (block.getData(), (int) size);
+    processor->setStateInformation (block, (int) size);
     loadingState.store (false);
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)

@@ -13,7 +13,12 @@ EditorWindow::EditorWindow (std::unique_ptr<juce::AudioProcessorEditor> editorIn
     addAndMakeVisible (*editor);
     editor->addComponentListener (this);
 
+    if (auto* constrainer = editor->getConstrainer())
+        ownLimits = { constrainer->getMinimumWidth(), constrainer->getMinimumHeight(),
+                      constrainer->getMaximumWidth(), constrainer->getMaximumHeight() };
+
     const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    limitToLargestWindow();
     setSize (editorArea().getWidth(), editorArea().getHeight());
 }
 
@@ -33,6 +38,12 @@ bool EditorWindow::embedInto (clap_xwnd parent)
 
     setVisible (true);
     addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (parent)));
+
+    // The screen the window landed on may have other pixels than the one
+    // it was made for.
+    const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    limitToLargestWindow();
+    setSize (editorArea().getWidth(), editorArea().getHeight());
     return getPeer() != nullptr;
 }
 
@@ -42,7 +53,28 @@ void EditorWindow::setEditorScale (float scale)
     editor->setScaleFactor (scale);
 
     const juce::ScopedValueSetter<bool> guard (layingOut, true);
+    limitToLargestWindow();
     setSize (editorArea().getWidth(), editorArea().getHeight());
+}
+
+void EditorWindow::limitToLargestWindow()
+{
+    if (ownLimits.maxWidth <= 0 || ownLimits.maxHeight <= 0)
+        return;
+
+    // The host's scale and the screen's make the editor's pixels bigger, never
+    // the window: on screen it stays within the editor's own largest size, in
+    // physical pixels, which every scale keeps the framework able to paint.
+    const auto physicalPerEditorPixel = (double) editorScale * pixelsPerUnit();
+
+    auto largest = [&] (int ownMin, int ownMax)
+    {
+        return juce::jlimit (ownMin, ownMax, (int) std::floor (ownMax / physicalPerEditorPixel));
+    };
+
+    editor->setResizeLimits (ownLimits.minWidth, ownLimits.minHeight,
+                             largest (ownLimits.minWidth, ownLimits.maxWidth),
+                             largest (ownLimits.minHeight, ownLimits.maxHeight));
 }
 
 juce::Rectangle<int> EditorWindow::editorArea() const
@@ -53,14 +85,15 @@ juce::Rectangle<int> EditorWindow::editorArea() const
 juce::Rectangle<int> EditorWindow::constrain (juce::Rectangle<int> wanted) const
 {
     // Into the editor's own units, through its constrainer, and back.
-    auto bounds = juce::Rectangle<int> (juce::roundToInt (wanted.getWidth() / editorScale),
-                                        juce::roundToInt (wanted.getHeight() / editorScale));
+    const auto scale = (double) editorScale;
+    auto bounds = juce::Rectangle<int> (juce::roundToInt (wanted.getWidth() / scale),
+                                        juce::roundToInt (wanted.getHeight() / scale));
 
     if (auto* constrainer = editor->getConstrainer())
         constrainer->checkBounds (bounds, editor->getLocalBounds(), bounds, false, false, true, true);
 
-    return { juce::jmax (1, juce::roundToInt (bounds.getWidth() * editorScale)),
-             juce::jmax (1, juce::roundToInt (bounds.getHeight() * editorScale)) };
+    return { juce::jmax (1, juce::roundToInt (bounds.getWidth() * scale)),
+             juce::jmax (1, juce::roundToInt (bounds.getHeight() * scale)) };
 }
 
 void EditorWindow::setSizeFromHost (int width, int height)

@@ -41,13 +41,21 @@ public:
     void resized() override;
 
 private:
+    /** The editor's own size limits, in its own pixels. */
+    struct Limits
+    {
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    };
+
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     juce::Rectangle<int> editorArea() const;
+    void limitToLargestWindow();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::function<void (int, int)> onEditorResized;
     float editorScale = 1.0f;
     bool layingOut = false;
+    Limits ownLimits;
 
     JUCE_DECLARE_NON_COPYABLE (EditorWindow)
 };

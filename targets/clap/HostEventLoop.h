@@ -42,6 +42,16 @@ public:
         thread, the framework's message thread. */
     static void adoptCallingThread();
 
+    /** Whether an editor can run in this process. Not in a forked child
+        that inherited the framework's X11 connection (it is the parent's),
+        nor after a fork where the framework's queue could not be made safe
+        to share. */
+    bool canServeEditor();
+
+    /** Whether the framework's queue is shared with a process forked from
+        this one; its messages then also need the host's timer. */
+    bool sharesQueue() const noexcept { return queueShared; }
+
 private:
     struct Client
     {
@@ -52,10 +62,20 @@ private:
     void fdCallbacksChanged() override;
     void unregisterFds();
     void registerFds();
+    void followFork();
+    void dispatchSharedQueue();
 
     std::vector<Client> clients;
     const Client* fdOwner = nullptr;
     std::vector<int> registeredFds;
+
+    // The read end of the framework's message queue, a socket pair made when
+    // its message loop starts; -1 where it could not be told apart.
+    int queueFd = -1;
+    int forksSeen = 0;
+    bool forkedSinceStart = false;
+    bool queueShared = false;
+    bool windowSystemShared = false;
 
     JUCE_DECLARE_NON_COPYABLE (HostEventLoop)
 };

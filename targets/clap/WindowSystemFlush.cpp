@@ -17,4 +17,10 @@ void flushWindowSystem()
         if (auto* display = windowSystem->getDisplay())
             juce::X11Symbols::getInstance()->xFlush (display);
 }
+
+bool isWindowSystemOpen()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr && windowSystem->getDisplay() != nullptr;
+}
 } // namespace vesk::clap

@@ -304,7 +304,16 @@ double Instance::knob() const
 clap_process_status Instance::process (std::vector<float>& left, std::vector<float>& right,
                                        const InputEvents& events, OutputEvents* out, bool inPlace)
 {
-    std::vector<float> inLeft (left), inRight (right);
+    // Copies only when asked for: in place, the host side allocates nothing,
+    // so that what a test counts is the plug-in's.
+    std::vector<float> inLeft, inRight;
+
+    if (! inPlace)
+    {
+        inLeft = left;
+        inRight = right;
+    }
+
     float* inputs[] { inPlace ? left.data() : inLeft.data(), inPlace ? right.data() : inRight.data() };
     float* outputs[] { left.data(), right.data() };
 

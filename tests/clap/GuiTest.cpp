@@ -3,14 +3,22 @@
 // xvfb-run; without a display they are skipped.
 
 #include "ClapTestHost.h"
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <thread>
 
 using namespace vesk::clap::test;
 
@@ -146,6 +154,16 @@ namespace
             const auto children = frame.children();
             return children.size() == 1 ? children.front() : 0;
         }
+
+        /** Creates the editor and shows it inside the host's window. */
+        void openEditor()
+        {
+            ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+            clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+            parent.x11 = frame.window;
+            ASSERT_TRUE (gui.set_parent (&p, &parent));
+            ASSERT_TRUE (gui.show (&p));
+        }
     };
 }
 
@@ -223,11 +241,7 @@ TEST_F (GuiFixture, EmbedsShowsResizesAndDestroysTheEditor)
 
 TEST_F (GuiFixture, EditorGesturesReachTheHostAsFramedValues)
 {
-    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
-    clap_window_t parent { CLAP_WINDOW_API_X11, {} };
-    parent.x11 = frame.window;
-    ASSERT_TRUE (gui.set_parent (&p, &parent));
-    ASSERT_TRUE (gui.show (&p));
+    ASSERT_NO_FATAL_FAILURE (openEditor());
     host.runLoop (p, 400);
 
     // Turn the blower's dial up: it sits at (13, 329, 46, 46) on the
@@ -265,6 +279,46 @@ TEST_F (GuiFixture, EditorGesturesReachTheHostAsFramedValues)
     gui.destroy (&p);
 }
 
+TEST_F (GuiFixture, AutomationWithTheEditorOpenTakesNoLockAndAllocatesNothingOnTheAudioThread)
+{
+    ASSERT_NO_FATAL_FAILURE (openEditor());
+    ASSERT_TRUE (vesk.activate());
+    host.runLoop (p, 300);
+
+    // Blocks with a ramp of values each, on a thread of their own as a host's
+    // audio thread, while this thread runs the host's loop in between.
+    std::vector<float> left (256), right (256);
+    size_t allocations = 0, locks = 0;
+    double lastValue = 0.0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        InputEvents events;
+
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            lastValue = 10.0 + block * 4.0 + i;
+            events.paramValue (i * 64, vesk.knobId(), lastValue);
+        }
+
+        std::thread audio ([&]
+        {
+            const ScopedAllocationCounter allocationCounter;
+            const ScopedLockCounter lockCounter;
+            vesk.process (left, right, events);
+            allocations += allocationCounter.count();
+            locks += lockCounter.count();
+        });
+        audio.join();
+        host.runLoop (p, 20);
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
+    EXPECT_NEAR (vesk.knob(), lastValue, 1.0e-4);
+    gui.destroy (&p);
+}
+
 TEST_F (GuiFixture, ScaleChangesTheReportedSize)
 {
     ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
@@ -277,6 +331,149 @@ TEST_F (GuiFixture, ScaleChangesTheReportedSize)
     EXPECT_NEAR (w2, 2.0 * width, 2.0);
     EXPECT_NEAR (h2, 2.0 * height, 2.0);
     gui.destroy (&p);
+}
+
+TEST_F (GuiFixture, ScalesThatAreNoScaleOrAbsurdAreRefused)
+{
+    ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+    const auto before = size();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    for (const double scale : { 0.0, -1.0, -2.0, 1.0e-6, 0.25, 8.5, 32.0, 64.0, 1.0e300,
+                                std::numeric_limits<double>::quiet_NaN(), infinity, -infinity })
+    {
+        EXPECT_FALSE (gui.set_scale (&p, scale)) << scale;
+        EXPECT_EQ (size(), before) << scale;
+    }
+
+    gui.destroy (&p);
+}
+
+TEST_F (GuiFixture, TheWindowStaysWithinTheEditorsLimitsWhateverTheHostAsks)
+{
+    ASSERT_NO_FATAL_FAILURE (openEditor());
+
+    // The editor spans 560 x 420 to 6000 x 6000 of its own pixels; a scale
+    // enlarges its pixels, and the window never outgrows 6000 x 6000.
+    constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
+    const std::pair<uint32_t, uint32_t> requests[] {
+        { 1, 1 }, { 0, 0 }, { 100000, 100000 }, { most, most }, { 100000, 1 }, { 1, 100000 }, { 1500, 1000 },
+    };
+
+    for (const double scale : { 0.5, 1.0, 2.0, 6.0, 8.0 })
+    {
+        SCOPED_TRACE (scale);
+
+        if (! gui.set_scale (&p, scale))
+            GTEST_SKIP() << "the framework scales from the desktop on this display";
+
+        const auto smallest = std::make_pair ((uint32_t) (560 * scale), (uint32_t) (420 * scale));
+        const auto largestSide = (uint32_t) std::min (6000.0, 6000.0 * scale);
+
+        auto expectWithinLimits = [&] (std::pair<uint32_t, uint32_t> s)
+        {
+            EXPECT_GE (s.first, smallest.first);
+            EXPECT_GE (s.second, smallest.second);
+            EXPECT_LE (s.first, largestSide);
+            EXPECT_LE (s.second, largestSide);
+        };
+
+        expectWithinLimits (size());
+
+        for (const auto& [w, h] : requests)
+        {
+            SCOPED_TRACE (testing::Message() << w << " x " << h);
+            uint32_t adjustedW = w, adjustedH = h;
+            ASSERT_TRUE (gui.adjust_size (&p, &adjustedW, &adjustedH));
+            expectWithinLimits ({ adjustedW, adjustedH });
+
+            // set_size lands where adjust_size said, and says whether that
+            // was the size asked for.
+            EXPECT_EQ (gui.set_size (&p, w, h), adjustedW == w && adjustedH == h);
+            EXPECT_EQ (size(), std::make_pair (adjustedW, adjustedH));
+        }
+
+        uint32_t w = 1, h = 1;
+        ASSERT_TRUE (gui.adjust_size (&p, &w, &h));
+        EXPECT_EQ (std::make_pair (w, h), smallest);
+        w = h = most;
+        ASSERT_TRUE (gui.adjust_size (&p, &w, &h));
+        EXPECT_EQ (std::make_pair (w, h), std::make_pair (largestSide, largestSide));
+    }
+
+    // Painted at the largest size of the largest scale.
+    EXPECT_TRUE (gui.set_size (&p, 6000, 6000));
+    host.runLoop (p, 300);
+    EXPECT_EQ (frame.attributes (embedded()).width, 6000);
+    gui.destroy (&p);
+}
+
+namespace
+{
+    /** Forks as a host may: the child serves the plug-in's main-thread calls
+        (its loop) for a while and leaves with the code `child` returns; the
+        parent waits for it. The framework's timers post while nobody runs the
+        loop, so messages wait in its queue at the fork. */
+    template <typename ChildWork>
+    void forkAChildThatRunsTheLoop (TestHost& host, const clap_plugin_t& p, ChildWork child)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        const auto pid = fork();
+        ASSERT_NE (pid, -1);
+
+        if (pid == 0)
+        {
+            alarm (20);
+            host.runLoop (p, 300);
+            _exit (child());
+        }
+
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status)) << "the child did not finish";
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "the child's check failed";
+    }
+}
+
+TEST_F (GuiFixture, AHostThatForkedStillGetsAWorkingEditor)
+{
+    const struct { const char* name; bool editorBeforeTheFork; } cases[] {
+        { "no editor before the fork", false },
+        { "an editor before the fork", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.editorBeforeTheFork)
+        {
+            ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+            gui.destroy (&p);
+        }
+
+        host.runLoop (p, 100);
+
+        // A child that inherited the framework's X11 connection must leave it
+        // to the parent: no editor there.
+        forkAChildThatRunsTheLoop (host, p, [&]
+        {
+            return c.editorBeforeTheFork && gui.create (&p, CLAP_WINDOW_API_X11, false) ? 1 : 0;
+        });
+
+        // A hang ends the test program here instead of the whole run.
+        alarm (60);
+        ASSERT_NO_FATAL_FAILURE (openEditor());
+
+        for (int waited = 0; waited < 4000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
+            host.runLoop (p, 100);
+
+        ASSERT_NE (embedded(), 0u);
+        EXPECT_TRUE (frame.isPainted (embedded())) << "the editor was never painted";
+        gui.destroy (&p);
+        host.runLoop (p, 100);
+        alarm (0);
+    }
 }
 
 TEST_F (GuiFixture, DestroyingTheInstanceTakesTheEditorWithIt)

@@ -131,3 +131,35 @@ TEST_F (ParamsFixture, FlushSurvivesMissingLists)
     params.flush (&p, nullptr, nullptr);
     EXPECT_NEAR (vesk.knob(), 35.0, 1.0e-4);
 }
+
+TEST_F (ParamsFixture, AudioThreadValuesAreAnnouncedOnTheMainThreadWithoutComingBack)
+{
+    ASSERT_TRUE (vesk.activate());
+    std::vector<float> left (128, 0.0f), right (128, 0.0f);
+    InputEvents in;
+    in.paramValue (0, vesk.knobId(), 64.0).paramValue (64, vesk.knobId(), 77.7);
+    OutputEvents out;
+    ASSERT_EQ (vesk.process (left, right, in, &out), CLAP_PROCESS_CONTINUE);
+
+    EXPECT_NEAR (vesk.knob(), 77.7, 1.0e-4);
+    EXPECT_EQ (host.callbackRequests, 1) << "the main thread was not asked to announce the value";
+
+    p.on_main_thread (&p);
+    InputEvents none;
+    flush (none, &out);
+    ASSERT_EQ (vesk.process (left, right, none, &out), CLAP_PROCESS_CONTINUE);
+    EXPECT_TRUE (out.received.empty()) << "the host's own values came back to it";
+    EXPECT_EQ (host.flushRequests, 0);
+
+    // What the parameter store saves follows the host's value.
+    const auto& state = vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    std::vector<uint8_t> saved;
+    clap_ostream_t stream { &saved, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
+    {
+        auto& bytes = *static_cast<std::vector<uint8_t>*> (s->ctx);
+        bytes.insert (bytes.end(), static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
+        return (int64_t) size;
+    } };
+    ASSERT_TRUE (state.save (&p, &stream));
+    EXPECT_NE (std::string (saved.begin(), saved.end()).find ("value=\"77.7"), std::string::npos);
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 using namespace vesk::clap::test;
 
@@ -92,6 +93,43 @@ namespace
             return state (vesk).load (&vesk.plugin(), &in.stream);
         }
     };
+
+    uint32_t readLittleEndian (const std::vector<uint8_t>& bytes, size_t at)
+    {
+        return (uint32_t) bytes[at] | (uint32_t) bytes[at + 1] << 8 | (uint32_t) bytes[at + 2] << 16
+             | (uint32_t) bytes[at + 3] << 24;
+    }
+
+    void appendLittleEndian (std::vector<uint8_t>& bytes, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back ((uint8_t) (value >> (8 * i)));
+    }
+
+    /** A block as earlier builds wrapped it: "Vsk1", the size, the block. */
+    std::vector<uint8_t> withEarlierTag (const std::vector<uint8_t>& block, uint32_t claimedSize)
+    {
+        std::vector<uint8_t> stream { 'V', 's', 'k', '1' };
+        appendLittleEndian (stream, claimedSize);
+        stream.insert (stream.end(), block.begin(), block.end());
+        return stream;
+    }
+
+    /** A whole block in the framework's container, its text padded with
+        spaces after the XML to `totalBytes`. */
+    std::vector<uint8_t> paddedBlock (const std::vector<uint8_t>& block, size_t totalBytes)
+    {
+        std::string text (block.begin() + 8, block.end() - 1);   // without the closing zero
+        text.append (totalBytes - 9 - text.size(), ' ');
+
+        std::vector<uint8_t> padded (block.begin(), block.begin() + 4);
+        appendLittleEndian (padded, (uint32_t) text.size());
+        padded.insert (padded.end(), text.begin(), text.end());
+        padded.push_back (0);
+        return padded;
+    }
+
+    constexpr size_t largestState = 64 * 1024;
 }
 
 TEST_F (StateFixture, RoundTripsIntoASecondInstance)
@@ -172,7 +210,9 @@ TEST_F (StateFixture, GarbageIsRefusedOrIgnoredWithoutHarm)
 
 TEST_F (StateFixture, StreamErrorsAreRefused)
 {
+    // A stream that takes the first piece and fails on the next.
     MemoryOut failingOut;
+    failingOut.chunk = 4;
     failingOut.failAfter = 4;
     EXPECT_FALSE (state (source).save (&source.plugin(), &failingOut.stream));
 
@@ -182,4 +222,70 @@ TEST_F (StateFixture, StreamErrorsAreRefused)
 
     EXPECT_FALSE (state (source).save (&source.plugin(), nullptr));
     EXPECT_FALSE (state (target).load (&target.plugin(), nullptr));
+}
+
+//==============================================================================
+TEST_F (StateFixture, SavesTheProcessorsOwnBlockWithNothingInFront)
+{
+    setKnob (source, 66.0);
+    const auto saved = save (source);
+    ASSERT_GT (saved.size(), 9u);
+
+    // The framework's container, as the other deliverables store it: its
+    // magic number, the text's length, the text, a closing zero.
+    EXPECT_EQ (readLittleEndian (saved, 0), 0x21324356u);
+    EXPECT_EQ (readLittleEndian (saved, 4), saved.size() - 9);
+    EXPECT_EQ (saved.back(), 0);
+
+    const std::string text (saved.begin() + 8, saved.end() - 1);
+    EXPECT_EQ (text.rfind ("<?xml", 0), 0u) << text;
+    EXPECT_NE (text.find ("\"vesk\""), std::string::npos) << text;
+}
+
+TEST_F (StateFixture, StreamsSavedWithTheEarlierTagStillLoad)
+{
+    setKnob (source, 83.5);
+    const auto block = save (source);
+
+    for (const size_t chunk : { (size_t) 1, (size_t) 5, SIZE_MAX })
+    {
+        setKnob (target, 10.0);
+        ASSERT_TRUE (load (target, withEarlierTag (block, (uint32_t) block.size()), chunk)) << chunk;
+        EXPECT_NEAR (target.knob(), 83.5, 1.0e-4) << chunk;
+        EXPECT_EQ (save (target), block) << "saved again without the tag";
+    }
+}
+
+TEST_F (StateFixture, StreamsThatAreNotOneWholeBlockRestoreNothing)
+{
+    setKnob (source, 80.0);
+    const auto block = save (source);
+    ASSERT_TRUE (load (target, paddedBlock (block, largestState))) << "the largest block is accepted";
+    EXPECT_NEAR (target.knob(), 80.0, 1.0e-4);
+
+    auto withTrailer = block;
+    withTrailer.insert (withTrailer.end(), { 'x', 'y', 'z' });
+
+    const struct { const char* name; std::vector<uint8_t> stream; } cases[] {
+        { "nothing", {} },
+        { "the block without its last byte", { block.begin(), block.end() - 1 } },
+        { "half the block", { block.begin(), block.begin() + (long) block.size() / 2 } },
+        { "the block's header alone", { block.begin(), block.begin() + 8 } },
+        { "the block with bytes after it", withTrailer },
+        { "a block one byte over the largest", paddedBlock (block, largestState + 1) },
+        { "a block far over the largest", paddedBlock (block, 16 * largestState) },
+        { "the earlier tag claiming more than follows", withEarlierTag (block, (uint32_t) block.size() + 1) },
+        { "the earlier tag claiming less than follows", withEarlierTag (block, (uint32_t) block.size() - 1) },
+        { "the earlier tag around a cut block", withEarlierTag ({ block.begin(), block.end() - 1 }, (uint32_t) block.size() - 1) },
+        { "the earlier tag around an oversized block",
+          withEarlierTag (paddedBlock (block, largestState + 100), (uint32_t) largestState + 100) },
+    };
+
+    for (const auto& c : cases)
+    {
+        setKnob (target, 20.0);
+        EXPECT_FALSE (load (target, c.stream)) << c.name;
+        EXPECT_FALSE (load (target, c.stream, 7)) << c.name << ", in pieces";
+        EXPECT_NEAR (target.knob(), 20.0, 1.0e-4) << c.name;
+    }
 }

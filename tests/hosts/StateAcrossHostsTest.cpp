@@ -151,22 +151,16 @@ namespace
         EXPECT_TRUE (clapState (vesk).load (&vesk.plugin(), &in.stream));
     }
 
+    // The CLAP stream is the processor's block itself, as LV2 keeps it.
     juce::MemoryBlock clapPayload (const std::vector<uint8_t>& bytes)
     {
-        return bytes.size() < 8 ? juce::MemoryBlock() : juce::MemoryBlock (bytes.data() + 8, bytes.size() - 8);
+        return juce::MemoryBlock (bytes.data(), bytes.size());
     }
 
     std::vector<uint8_t> clapBytesFor (const juce::MemoryBlock& payload)
     {
-        const auto size = (uint32_t) payload.getSize();
-        std::vector<uint8_t> bytes { 'V', 's', 'k', '1' };
-
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back ((uint8_t) (size >> (8 * i)));
-
         const auto* data = static_cast<const uint8_t*> (payload.getData());
-        bytes.insert (bytes.end(), data, data + payload.getSize());
-        return bytes;
+        return { data, data + payload.getSize() };
     }
 }
 

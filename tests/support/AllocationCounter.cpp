@@ -4,21 +4,12 @@
 // brings its own set, which cannot be replaced: in that build nothing is
 // counted (the other builds do the counting).
 #include "support/AllocationCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <cstdlib>
 #include <new>
 
-#if defined (__SANITIZE_THREAD__)
- #define VESK_REPLACE_ALLOCATION 0
-#elif defined (__has_feature)
- #if __has_feature (thread_sanitizer)
-  #define VESK_REPLACE_ALLOCATION 0
- #endif
-#endif
-
-#ifndef VESK_REPLACE_ALLOCATION
- #define VESK_REPLACE_ALLOCATION 1
-#endif
+#define VESK_REPLACE_ALLOCATION (! VESK_THREAD_SANITIZER)
 
 namespace
 {
