@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace vesk
 {
 /** The circuit values of one knob setting at one part level. */
@@ -105,6 +108,25 @@ CircuitSettings circuitForKnob (double knob, double levelDb);
 
 /** The part tracker's average never covers more than this. */
 inline constexpr double maxPartSeconds = 10.0;
+
+/** The range of part levels the engine learns or takes from a stored state,
+    in dB of mean square: far below anything worth compressing, and louder
+    than any music a host delivers. */
+inline constexpr double minPartLevelDb = -80.0;
+inline constexpr double maxPartLevelDb = 6.0;
+
+/** Host samples are taken at most this large (60 dB above full scale). No
+    music comes near it; a fault in the host's audio that does would push the
+    filters and the circuit to values that take seconds to decay, or overflow
+    the output. */
+inline constexpr double inputRail = 1000.0;
+
+/** A host sample as the engine takes it: railed, and silence when it is not
+    a number or infinite. */
+inline double hostSample (float sample) noexcept
+{
+    return std::isfinite (sample) ? std::clamp ((double) sample, -inputRail, inputRail) : 0.0;
+}
 
 /** The drive that brings a part at levelDb to the working level of -24 dB,
     within 12 dB either way. */

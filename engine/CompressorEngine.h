@@ -118,6 +118,12 @@ public:
     double offSeconds = 0.0;
     int windowLength = 2205;
     int windowCount = 0;
+    int loudWindowsInRow = 0;
+
+    /** What the tracker made of the window that closed in this input sample:
+        the calibrator learns from a window only when the tracker does. */
+    enum class WindowVerdict { open, kept, discarded };
+    WindowVerdict windowVerdict = WindowVerdict::open;
 
     // Bypass delay: channel c in slots 7c .. 7c + 6
     std::vector<float> delayRing;
@@ -138,9 +144,10 @@ public:
     double fastPowerCoeff = 0.0;
     double gateLevel = 1.0e-6;
     double fastInputPower = 0.0;
-    double inputPower = 0.0;
+    double inputPower = 0.0;        // K-weighted input power after the drive
     double inputPowerSlow = 0.0;
     double calibrationTau = 0.4;
+    double calibrationDriveDb = 0.0;   // the drive when the averaging last restarted
 
     // Loudness make-up
     double outputGainDb = 0.0;
@@ -252,9 +259,34 @@ public:
 
     void calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak);
     void updateCorrections (bool changed);
+
+    /** Shortens the calibrator's averaging time to that of a new session;
+        called when the tracker starts a new part. */
+    void restartCalibratorAveraging() noexcept;
+
+    /** Restarts the averaging when a settled part's drive has moved far. */
+    void calibratorFollowsDrive (double newDriveDb) noexcept;
     void updateOutputGain();
 
 private:
+    /** The calibrator's running state as it stood when the tracker last
+        closed a window it kept. A window it discards takes the calibrator
+        back here, so that neither learns from a click. */
+    struct CalibratorCheckpoint
+    {
+        double simV1[BreakpointBank::lanes] {}, simV2[BreakpointBank::lanes] {};
+        double simPeak[BreakpointBank::lanes] {}, simOutput[BreakpointBank::lanes] {};
+        double outputPower[BreakpointBank::lanes] {}, outputPowerSlow[BreakpointBank::lanes] {};
+        double kState[2][4] {};
+        double fastInputPower = 0.0, inputPower = 0.0, inputPowerSlow = 0.0, calibrationTau = 0.4;
+    };
+
+    CalibratorCheckpoint checkpoint;
+
+    /** Saves the calibrator's running state into the checkpoint, or takes
+        it back from there. */
+    void transferCalibratorCheckpoint (bool save) noexcept;
+
     /** Brings the values the sub-steps use up to date with the circuit
         values. process() does so at the start of a block, where a caller may
         have changed them, and after each glide step, the only place within

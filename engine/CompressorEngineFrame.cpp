@@ -8,16 +8,6 @@ namespace vesk
 {
 namespace
 {
-    // A NaN or infinite host sample would stay in the recursive filters and
-    // the side chain for good; it enters the circuit as silence instead.
-    double finiteOrZero (float sample) noexcept
-    {
-        return std::isfinite (sample) ? (double) sample : 0.0;
-    }
-}
-
-namespace
-{
 [[gnu::always_inline]] inline void upsampleChannel (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
 {
     double a[2];
@@ -88,7 +78,7 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 
         for (int c = 0; c < n; ++c)
         {
-            upsampleChannel (channels[c], finiteOrZero (io[c][i]) * inputGain, sub[c]);
+            upsampleChannel (channels[c], hostSample (io[c][i]) * inputGain, sub[c]);
 
             for (auto s : sub[c])
                 peak = std::max (peak, std::abs (s));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vesk
 {
@@ -21,6 +22,7 @@ namespace
     constexpr double slowAverageRatio = 0.3125;      // second average, of calibrationTau
     constexpr double firstTauSeconds = 0.4;
     constexpr double lastTauSeconds = 8.0;
+    constexpr double driveMoveRestartDb = 3.0;
     constexpr double peakAttackSeconds = 0.00025;
     constexpr double peakReleaseSeconds = 0.25;
 
@@ -35,8 +37,6 @@ namespace
     constexpr double halfPi = 1.5707963267948966;
 
     bool differs (double a, double b) { return ! (a == b); }
-
-    double finiteOrZero (float sample) { return std::isfinite (sample) ? (double) sample : 0.0; }
 
     // Transposed direct form II; c = b0, b1, b2, a1, a2.
     double runBiquad (const double (&c)[5], double& s1, double& s2, double x) noexcept
@@ -155,6 +155,39 @@ void CompressorEngine::resetLoudness()
         std::fill (std::begin (state), std::end (state), 0.0);
 
     fastInputPower = 0.0;
+    transferCalibratorCheckpoint (true);
+}
+
+void CompressorEngine::transferCalibratorCheckpoint (bool save) noexcept
+{
+    const auto transfer = [save] (auto& live, auto& kept)
+    {
+        if (save)
+            kept = live;
+        else
+            live = kept;
+    };
+
+    const auto transferArray = [&] (auto& live, auto& kept)
+    {
+        for (size_t i = 0; i < std::size (live); ++i)
+            transfer (live[i], kept[i]);
+    };
+
+    transferArray (breakpoints.simV1, checkpoint.simV1);
+    transferArray (breakpoints.simV2, checkpoint.simV2);
+    transferArray (breakpoints.simPeak, checkpoint.simPeak);
+    transferArray (breakpoints.simOutput, checkpoint.simOutput);
+    transferArray (breakpoints.outputPower, checkpoint.outputPower);
+    transferArray (breakpoints.outputPowerSlow, checkpoint.outputPowerSlow);
+
+    for (size_t c = 0; c < std::size (kState); ++c)
+        transferArray (kState[c], checkpoint.kState[c]);
+
+    transfer (fastInputPower, checkpoint.fastInputPower);
+    transfer (inputPower, checkpoint.inputPower);
+    transfer (inputPowerSlow, checkpoint.inputPowerSlow);
+    transfer (calibrationTau, checkpoint.calibrationTau);
 }
 
 void CompressorEngine::calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak)
@@ -164,7 +197,7 @@ void CompressorEngine::calibrate (const float* const* in, int numInputChannels, 
     for (int c = 0; c < numInputChannels; ++c)
     {
         auto& s = kState[c];
-        const auto shelved = runBiquad (shelfCoeffs, s[0], s[1], finiteOrZero (in[c][sampleIndex]));
+        const auto shelved = runBiquad (shelfCoeffs, s[0], s[1], hostSample (in[c][sampleIndex]));
         const auto weighted = runBiquad (highPassCoeffs, s[2], s[3], shelved);
         powerSum += weighted * weighted;
     }
@@ -202,11 +235,46 @@ void CompressorEngine::calibrate (const float* const* in, int numInputChannels, 
 
     if (gateOpen)
     {
-        inputPower += (powerSum - inputPower) * powerWeight;
+        // The input is averaged as the circuit receives it, after the drive,
+        // like the simulated outputs. When a new section brings a new drive,
+        // the circuit works at the same level as before, and what the
+        // averages hold of the old section stays valid for the new one.
+        const auto drivenPower = powerSum * (driveGain * driveGain);
+        inputPower += (drivenPower - inputPower) * powerWeight;
         inputPowerSlow += (inputPower - inputPowerSlow) * slowPowerWeight;
 
         if (calibrationTau < lastTauSeconds)
             calibrationTau = std::min (calibrationTau + 0.5 * basePeriod, lastTauSeconds);
+    }
+
+    if (windowVerdict != WindowVerdict::open)
+    {
+        transferCalibratorCheckpoint (windowVerdict == WindowVerdict::kept);
+        windowVerdict = WindowVerdict::open;
+    }
+}
+
+void CompressorEngine::restartCalibratorAveraging() noexcept
+{
+    // The averages keep what they hold, so the corrections carry on from
+    // where they were; they only become short again, as in a new session,
+    // so that the new material soon outweighs the old.
+    calibrationTau = checkpoint.calibrationTau = firstTauSeconds;
+}
+
+void CompressorEngine::calibratorFollowsDrive (double newDriveDb) noexcept
+{
+    // The drive of a young part is still finding its level, and the part
+    // itself restarted the averages. Once the part is settled, a drive that
+    // wanders far from where the averages last restarted means the part has
+    // moved without the tracker starting a new one (a louder section that the
+    // part average follows), and what the averages hold is of another level.
+    if (partSeconds < maxPartSeconds)
+        calibrationDriveDb = newDriveDb;
+    else if (std::abs (newDriveDb - calibrationDriveDb) > driveMoveRestartDb)
+    {
+        restartCalibratorAveraging();
+        calibrationDriveDb = newDriveDb;
     }
 }
 
@@ -222,15 +290,17 @@ void CompressorEngine::updateCorrections (bool changed)
 
     correctionCountdown = correctionInterval;
 
-    // How far each simulated output falls short of the input's loudness, over
-    // and above what the table already makes up.
+    // How far each simulated output falls short of the driven input's
+    // loudness, over and above what the table already makes up. Both powers
+    // carry the drive, so their ratio is the circuit's own; the output gain
+    // takes the drive out in full on its own.
     for (int i = 0; i < numBreakpoints; ++i)
     {
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
             inputPowerSlow > logFloor && outputPowerSlow > logFloor
                 ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
-                      - (loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb) - driveDb)
+                      - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
                 : 0.0;
     }
 

@@ -20,7 +20,16 @@ namespace
     constexpr double levelSnapDb = 1.0e-4;
     constexpr double logFloor = 1.0e-30;
 
+    constexpr double clickRiseDb = 20.0;
+    constexpr int clickWindows = 4;
+
     double powerToDb (double power) { return 10.0 * std::log10 (power + logFloor); }
+
+    const double lowestPartPower = std::pow (10.0, minPartLevelDb / 10.0);
+    const double highestPartPower = std::pow (10.0, maxPartLevelDb / 10.0);
+
+    // Keeps a learned power within the part levels a stored state may hold.
+    double boundedPower (double power) { return std::clamp (power, lowestPartPower, highestPartPower); }
 
     // Exact comparison on purpose; a NaN on either side counts as different.
     bool differs (double a, double b) { return ! (a == b); }
@@ -40,10 +49,8 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
 
     for (int c = 0; c < numInputChannels; ++c)
     {
-        const auto x = (double) in[c][sampleIndex];
-
-        if (std::isfinite (x))
-            sumOfSquares += x * x;
+        const auto x = hostSample (in[c][sampleIndex]);
+        sumOfSquares += x * x;
     }
 
     ++windowCount;
@@ -56,10 +63,17 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
         windowSum = 0.0;
         windowCount = 0;
 
-        if (levelDb > absoluteGateDb)
+        // A window far louder than the part is a click or a fault in the
+        // audio while it stays this short; a longer run is a louder section,
+        // which the tracker then follows as ever.
+        const auto loud = partSeconds > 0.0 && levelDb > partLevelDb + clickRiseDb;
+        loudWindowsInRow = loud ? std::min (loudWindowsInRow + 1, clickWindows + 1) : 0;
+        windowVerdict = loud && loudWindowsInRow <= clickWindows ? WindowVerdict::discarded : WindowVerdict::kept;
+
+        if (levelDb > absoluteGateDb && windowVerdict == WindowVerdict::kept)
         {
-            slowPower = slowPower <= 0.0 ? meanSquare
-                                         : slowPower + slowAverageFactor * (meanSquare - slowPower);
+            slowPower = slowPower <= 0.0 ? boundedPower (meanSquare)
+                                         : boundedPower (slowPower + slowAverageFactor * (meanSquare - slowPower));
             const auto slowDb = powerToDb (slowPower);
 
             if (partSeconds > 0.0 && std::abs (slowDb - partLevelDb) > partChangeOffsetDb)
@@ -73,6 +87,7 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
                 partSeconds = windowSeconds;
                 partLevelDb = slowDb;
                 offSeconds = 0.0;
+                restartCalibratorAveraging();
             }
 
             if (partSeconds <= 0.0 || levelDb > partLevelDb - relativeGateDb)
@@ -80,7 +95,7 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
                 // A running mean over the first ten seconds, an exponential
                 // average after that.
                 partSeconds = std::min (maxPartSeconds, partSeconds + windowSeconds);
-                partPower += (windowSeconds / partSeconds) * (meanSquare - partPower);
+                partPower = boundedPower (partPower + (windowSeconds / partSeconds) * (meanSquare - partPower));
                 partLevelDb = powerToDb (partPower);
             }
         }
@@ -100,6 +115,7 @@ void CompressorEngine::setDrive (double newDriveDb)
 {
     if (differs (newDriveDb, driveDb))
     {
+        calibratorFollowsDrive (newDriveDb);
         driveDb = newDriveDb;
         driveGain = dbToGain (newDriveDb);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -366,3 +367,80 @@ TEST (EngineProcess, NonFiniteInputLeavesLaterOutputClean)
         EXPECT_TRUE (std::isfinite (engine.partLevelDb));
     }
 }
+
+namespace
+{
+struct Burst
+{
+    const char* name;
+    float level;
+    double seconds;   // 0: five samples
+};
+
+class ExtremeInput : public ::testing::TestWithParam<Burst> {};
+
+// Drums with a burst of random-signed samples of the given size at 12 s.
+std::vector<float> drumsWithBurst (double rate, double seconds, const Burst& burst)
+{
+    auto x = vesk::testing::drumLoop (rate, seconds);
+    const auto start = (size_t) (12 * rate);
+    const auto length = burst.seconds > 0 ? (size_t) std::lround (burst.seconds * rate) : (size_t) 5;
+    std::uint32_t seed = 3;
+
+    for (size_t i = start; i < start + length; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x[i] = (seed & 0x10000u) != 0 ? burst.level : -burst.level;
+    }
+
+    return x;
+}
+} // namespace
+
+TEST_P (ExtremeInput, HugeBurstsStayFiniteAndLeaveWhatFollowsAsLoudAsBefore)
+{
+    using namespace vesk::testing;
+    constexpr double rate = 48000, seconds = 24, settledFrom = 17;
+    const auto clean = drumLoop (rate, seconds);
+    const auto dirty = drumsWithBurst (rate, seconds, GetParam());
+    const auto from = (size_t) (settledFrom * rate);
+
+    for (const auto knob : { 0.0, 35.0, 100.0 })
+    {
+        SCOPED_TRACE (::testing::Message() << "knob " << knob);
+        CompressorEngine reference, engine;
+
+        for (auto* e : { &reference, &engine })
+        {
+            e->prepare (rate, 2);
+            e->setKnob (knob);
+        }
+
+        const auto expected = render (reference, clean);
+        const auto out = render (engine, dirty);
+
+        for (const auto* channel : { &out.left, &out.right })
+            for (size_t i = 0; i < channel->size(); ++i)
+                ASSERT_TRUE (std::isfinite ((*channel)[i])) << "sample " << i;
+
+        for (const auto value : { engine.partLevelDb, engine.smoothedLevelDb, engine.inputPowerSlow,
+                                  engine.breakpoints.outputPowerSlow[7], engine.breakpoints.correctionDb[7] })
+            EXPECT_TRUE (std::isfinite (value));
+
+        EXPECT_GE (engine.partLevelDb, vesk::minPartLevelDb);
+        EXPECT_LE (engine.partLevelDb, vesk::maxPartLevelDb);
+        EXPECT_NEAR (engine.partLevelDb, reference.partLevelDb, 0.5);
+
+        // Once the circuit itself has recovered, the drums sound as loud as
+        // they would had the burst never come.
+        EXPECT_NEAR (powerDb (kWeightedPower (engine, out.left, from)),
+                     powerDb (kWeightedPower (reference, expected.left, from)), 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Bursts, ExtremeInput, ::testing::Values (
+    Burst { "largestFloatFor5Samples", std::numeric_limits<float>::max(), 0 },
+    Burst { "largestFloatFor10ms", std::numeric_limits<float>::max(), 0.01 },
+    Burst { "millionFor5Samples", 1.0e6f, 0 }, Burst { "millionFor10ms", 1.0e6f, 0.01 },
+    Burst { "thousandFor5Samples", 1000.0f, 0 }, Burst { "thousandFor10ms", 1000.0f, 0.01 },
+    Burst { "hundredFor5Samples", 100.0f, 0 }, Burst { "hundredFor10ms", 100.0f, 0.01 }), ByCaseName());

@@ -1,8 +1,10 @@
 #include "engine/CompressorEngine.h"
 #include "EngineSignals.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -281,3 +283,70 @@ TEST (Loudness, OutputHoldsTheInputLoudnessAtEveryKnobSetting)
         }
     }
 }
+
+namespace
+{
+// K-weighted output minus input of one stretch, in dB; the filters start
+// half a second early so that they have settled when the stretch begins.
+double makeupOverDb (const CompressorEngine& engine, const std::vector<float>& in,
+                     const std::vector<float>& out, double fromSeconds, double toSeconds)
+{
+    const auto rate = engine.sampleRate;
+    const auto start = (size_t) ((fromSeconds - 0.5) * rate);
+    const auto end = (size_t) (toSeconds * rate);
+    const auto settle = (size_t) (0.5 * rate);
+    const std::vector<float> a (in.begin() + (long) start, in.begin() + (long) end);
+    const std::vector<float> b (out.begin() + (long) start, out.begin() + (long) end);
+    return powerDb (kWeightedPower (engine, b, settle)) - powerDb (kWeightedPower (engine, a, settle));
+}
+
+struct SectionChange
+{
+    const char* name;
+    double sampleRate, stepDb;
+};
+
+class LoudnessAcrossSections : public ::testing::TestWithParam<SectionChange> {};
+} // namespace
+
+TEST_P (LoudnessAcrossSections, NewSectionSoundsAsLoudAsItDoesOnItsOwn)
+{
+    // Drums, then the same drums louder or quieter from 20 s on. The tracker
+    // takes the new section as a new part within about six seconds and moves
+    // the drive; two seconds after that the output must sit where a fresh
+    // engine puts the new section on its own, one drum loop (2 s) at a time.
+    const auto& c = GetParam();
+    const auto rate = c.sampleRate;
+    constexpr double changeSeconds = 20, afterSeconds = 14, freshSeconds = 14;
+
+    const auto loop = drumLoop (rate, changeSeconds + afterSeconds);
+    const auto change = (size_t) (changeSeconds * rate);
+    const auto before = std::pow (10.0, std::min (0.0, -c.stepDb) / 20), after = std::pow (10.0, std::min (0.0, c.stepDb) / 20);
+
+    std::vector<float> in (loop.size());
+
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = (float) (loop[i] * (i < change ? before : after));
+
+    const std::vector<float> newSection (in.begin() + (long) change, in.begin() + (long) change + (long) (freshSeconds * rate));
+
+    for (const auto knob : { 0.0, 35.0, 70.0, 100.0 })
+    {
+        SCOPED_TRACE (::testing::Message() << "knob " << knob);
+
+        auto fresh = preparedEngine (knob, rate);
+        const auto alone = render (*fresh, newSection);
+        const auto settledDb = makeupOverDb (*fresh, newSection, alone.left, freshSeconds - 2, freshSeconds);
+
+        auto engine = preparedEngine (knob, rate);
+        const auto out = render (*engine, in);
+
+        for (double t = changeSeconds + 8; t + 2 <= changeSeconds + afterSeconds; t += 2)
+            EXPECT_NEAR (makeupOverDb (*engine, in, out.left, t, t + 2), settledDb, 1.5) << "at " << t << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Steps, LoudnessAcrossSections, ::testing::Values (
+    SectionChange { "down20At48k", 48000, -20 }, SectionChange { "down10At48k", 48000, -10 },
+    SectionChange { "up10At48k", 48000, 10 }, SectionChange { "down20At44k1", 44100, -20 },
+    SectionChange { "down10At44k1", 44100, -10 }, SectionChange { "up10At44k1", 44100, 10 }), ByCaseName());

@@ -164,3 +164,25 @@ TEST (PartTracker, WhatItLearnedSurvivesPrepare)
     EXPECT_EQ (t.engine.windowCount, 0);
     EXPECT_EQ (t.engine.windowLength, 4800);
 }
+
+TEST (PartTracker, ShortRunsFarAboveThePartAreClicksButLongerOnesAreFollowed)
+{
+    struct Case { int windows; double levelDb; bool followed; };
+    const Case cases[] { { 1, 40, false }, { 2, 0, false }, { 4, -10, false }, { 30, -10, true }, { 30, -25, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.windows << " windows at " << c.levelDb << " dB");
+        Tracker t;
+        t.settle (-40);
+        t.windows (c.windows, c.levelDb);
+        t.windows (1, -40);
+
+        EXPECT_LE (t.engine.partLevelDb, vesk::maxPartLevelDb);
+
+        if (c.followed)
+            EXPECT_GT (t.engine.partLevelDb, -37);
+        else
+            EXPECT_NEAR (t.engine.partLevelDb, -40, 1e-9);
+    }
+}
