@@ -11,8 +11,6 @@
 namespace
 {
     constexpr double restoredLevelFallbackDb = -24.0;
-    constexpr double minRestoredLevelDb = -80.0;
-    constexpr double maxRestoredLevelDb = 6.0;
 
     struct Part
     {
@@ -37,7 +35,7 @@ namespace
 
         // A level within 1e-30 dB of 0 is 0, as in every engine state: a
         // subnormal one would not read back as itself on the next load.
-        return Part { vesk::flushed (std::clamp (levelDb, minRestoredLevelDb, maxRestoredLevelDb)),
+        return Part { vesk::flushed (std::clamp (levelDb, vesk::minPartLevelDb, vesk::maxPartLevelDb)),
                       std::min (seconds, vesk::maxPartSeconds) };
     }
 
