@@ -375,6 +375,8 @@ struct Burst
     const char* name;
     float level;
     double seconds;   // 0: five samples
+
+    friend void PrintTo (const Burst& b, std::ostream* os) { *os << b.name; }
 };
 
 class ExtremeInput : public ::testing::TestWithParam<Burst> {};

@@ -304,6 +304,8 @@ struct SectionChange
 {
     const char* name;
     double sampleRate, stepDb;
+
+    friend void PrintTo (const SectionChange& c, std::ostream* os) { *os << c.name; }
 };
 
 class LoudnessAcrossSections : public ::testing::TestWithParam<SectionChange> {};
