@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VeskProcessor.h"
+#include "plugin/VeskProcessor.h"
 
 // The numbers of the scene's tick: how it hears the music and how each
 // animated element moves. Times in seconds, levels in dB, distances in design

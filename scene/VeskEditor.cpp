@@ -2,6 +2,7 @@
 // dial, layout, the ticker and the order of destruction.
 #include "scene/VeskEditor.h"
 
+#include "plugin/EditorFactory.h"
 #include "scene/SceneTimings.h"
 
 #include <BinaryData.h>
@@ -37,6 +38,11 @@ namespace
 bk::ArtSource VeskEditor::artSource()
 {
     return { BinaryData::namedResourceList, BinaryData::namedResourceListSize, &BinaryData::getNamedResource };
+}
+
+juce::AudioProcessorEditor* createVeskEditor (VeskProcessor& processor)
+{
+    return new VeskEditor (processor);
 }
 
 VeskEditor::VeskEditor (VeskProcessor& p)

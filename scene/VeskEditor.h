@@ -3,7 +3,7 @@
 #include "editor-kit/EditorBase.h"
 #include "editor-kit/Knob.h"
 #include "editor-kit/LookAndFeel.h"
-#include "engine/VeskProcessor.h"
+#include "plugin/VeskProcessor.h"
 #include "scene/ArtPool.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

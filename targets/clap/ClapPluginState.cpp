@@ -1,6 +1,6 @@
 #include "ClapPlugin.h"
 
-#include "engine/StateText.h"
+#include "plugin/StateText.h"
 
 #include <algorithm>
 #include <optional>

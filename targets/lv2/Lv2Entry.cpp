@@ -3,7 +3,7 @@
 // text before the framework reads it, and tells the host the parameters'
 // true values whenever the host cannot know them: after instantiation, after
 // every restore, and when the host asks (patch:Get).
-#include "engine/StateText.h"
+#include "plugin/StateText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

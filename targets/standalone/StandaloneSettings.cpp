@@ -2,7 +2,7 @@
 // is lost to a file or a state it could not read.
 #include "targets/standalone/StandaloneSettings.h"
 
-#include "engine/StateText.h"
+#include "plugin/StateText.h"
 
 namespace vesk
 {

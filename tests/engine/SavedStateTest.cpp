@@ -1,6 +1,6 @@
 // Saving and restoring the parameter and the learned part level.
 #include "EngineSignals.h"
-#include "engine/StateText.h"
+#include "plugin/StateText.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Reading a state block from the framework's text form.
-#include "engine/StateText.h"
+#include "plugin/StateText.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // crash, a hang or a sanitizer report, run audio afterwards, and whatever it
 // then saves must load back to itself.
 #include "FuzzEntry.h"
-#include "engine/VeskProcessor.h"
+#include "plugin/VeskProcessor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -6,7 +6,7 @@
 // may allocate.
 #include "support/AllocationCounter.h"
 
-#include "engine/VeskProcessor.h"
+#include "plugin/VeskProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // tick taking the meters, the host and the editor's dial moving the parameter,
 // the state being saved and loaded, and editors opening and closing. Built for
 // the thread sanitizer too, which turns any unguarded sharing into a failure.
-#include "engine/VeskProcessor.h"
+#include "plugin/VeskProcessor.h"
 #include "tests/scene/EditorHarness.h"
 #include "scene/VeskEditor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VeskProcessor.h"
+#include "plugin/VeskProcessor.h"
 
 #include <functional>
 

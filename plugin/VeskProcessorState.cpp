@@ -1,7 +1,7 @@
 // Saving and restoring the parameter and the learned part level.
-#include "engine/VeskProcessor.h"
+#include "plugin/VeskProcessor.h"
 
-#include "engine/StateBlock.h"
+#include "plugin/StateBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Reading a saved state block without trusting it.
-#include "engine/StateBlock.h"
+#include "plugin/StateBlock.h"
 
 #include <algorithm>
 #include <array>

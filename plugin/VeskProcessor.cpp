@@ -1,6 +1,6 @@
-#include "engine/VeskProcessor.h"
+#include "plugin/VeskProcessor.h"
 
-#include "scene/VeskEditor.h"
+#include "plugin/EditorFactory.h"
 
 #include <algorithm>
 
@@ -129,7 +129,7 @@ void VeskProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VeskProcessor::createEditor()
 {
-    return new VeskEditor (*this);
+    return createVeskEditor (*this);
 }
 
 bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

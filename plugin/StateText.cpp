@@ -1,5 +1,5 @@
 // The framework's text form of a state block, read without trusting its size prefix.
-#include "engine/StateText.h"
+#include "plugin/StateText.h"
 
 namespace vesk
 {

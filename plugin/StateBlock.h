@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StateText.h"
+#include "plugin/StateText.h"
 
 #include <juce_core/juce_core.h>
 
