@@ -1,6 +1,6 @@
 // The processor as hosts see it: buses, the parameter, the block calls, the
 // meter road and the bypassed path.
-#include "EngineSignals.h"
+#include "engine/EngineSignals.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
 

@@ -1,5 +1,5 @@
 // Saving and restoring the parameter and the learned part level.
-#include "EngineSignals.h"
+#include "engine/EngineSignals.h"
 #include "plugin/StateText.h"
 #include "support/ProcessorFixture.h"
 
