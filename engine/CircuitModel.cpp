@@ -1,6 +1,7 @@
 // The circuit model, run once per sub-sample: the gain computer with its soft
 // knee, the two-capacitor side chain with the diode-gated attack, the fast
 // peak stage, the gain element and the output shaper.
+#include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/GainLaw.h"
 
@@ -19,14 +20,7 @@ namespace vesk
 {
 namespace
 {
-    constexpr double detectorGain = 10.0;          // detector volts per unit of shaper output
-    constexpr double kneeFactor = 0.329;           // knee half-width, of its threshold
-    constexpr double driveCeilingVolts = 24.0;     // the side-chain amplifier's rail
-    constexpr double couplingConductance = 1.0 / 6800.0;
-    constexpr double c1Farad = 2.2e-6;
-    constexpr double c2Farad = 4.7e-5;
-    constexpr double peakAttackSeconds = 0.00025;
-    constexpr double peakReleaseSeconds = 0.25;
+    using namespace circuit;
 
     CompressorEngine::Knee kneeFor (double thresholdVolts, double gain) noexcept
     {

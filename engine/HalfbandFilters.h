@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CircuitConstants.h"
 #include "engine/HalfbandCoefficients.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@
 namespace vesk
 {
 /** Magnitudes below this are flushed to zero in every recursive state. */
-inline constexpr double flushThreshold = 1.0e-30;
+inline constexpr double flushThreshold = circuit::flushLevel;
 
 inline double flushed (double value) noexcept
 {

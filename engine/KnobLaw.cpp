@@ -2,6 +2,7 @@
 // breakpoint settings that the calibrator simulates, and the side-chain shift
 // that keeps the live circuit in step with those simulations while the knob
 // moves.
+#include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
 
@@ -12,31 +13,19 @@ namespace vesk
 {
 namespace
 {
+    using namespace circuit;
+
     // The knob runs a 150-step travel; the first 50 steps bring the side-chain
     // amplifier's feedback resistor from 56k to 2M2 and the attack resistor
     // from 1k down to 220 ohm, the rest take the feedback on to 45M and the
     // release resistor from 27k down to 8k3.
+
     constexpr double knobTravel = 1.5;
     constexpr double travelSplit = 50.0;
-    constexpr double r1StartOhm = 56000.0;
-    constexpr double r1SplitOhm = 2200000.0;
-    constexpr double r1LowerBase = 39.285714285714285;   // 2.2M / 56k
-    constexpr double r1UpperBase = 4.545454545454546;    // 10M / 2.2M
-    constexpr double attackStartOhm = 1000.0;
-    constexpr double attackBase = 0.22;                  // 220 / 1k
-    constexpr double releaseStartOhm = 27000.0;
-    constexpr double releaseBase = 0.5555555555555556;   // 15k / 27k
-
-    constexpr double sideChainInputOhm = 10000.0;
-    constexpr double thresholdExponent = 0.416;
-    constexpr double peakThresholdFactor = 2.51188643150958;   // 10^0.4, +8 dB above the threshold
-    constexpr double kneeFactor = 0.329;
-
-    constexpr double workingLevelDb = -24.0;
-
-    constexpr double couplingConductance = 1.0 / 6800.0;
-    constexpr double c1Farad = 2.2e-6;
-    constexpr double c2Farad = 4.7e-5;
+    constexpr double r1LowerBase = r1SplitOhm / r1StartOhm;
+    constexpr double r1UpperBase = r1TaperOhm / r1SplitOhm;
+    constexpr double attackBase = attackSplitOhm / attackStartOhm;
+    constexpr double releaseBase = releaseTaperOhm / releaseStartOhm;
 
     // The logarithms of the travel bases, so that a power of one along the
     // travel is a single exponential.
@@ -144,7 +133,6 @@ KnobSegment knobSegment (double knob) noexcept
 
 double driveForLevel (double levelDb)
 {
-    constexpr double maxDriveDb = 12.0;
     return std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
 }
 
@@ -180,7 +168,7 @@ void CompressorEngine::applyCircuit (const CircuitSettings& settings)
     outputGainDb = settings.makeupDb;
     outputGain = dbToGain (outputGainDb);
 
-    peakSlope = 10001.0;
+    peakSlope = peakStageSlope;
     settingsChanged = true;
     peakThreshold = peakThresholdFactor * threshold;
 }
@@ -215,7 +203,7 @@ void CompressorEngine::followKnob (double knobValue)
     circuitGain = dbToGain (thresholdDbForLog (logGain) + gainTrimDb (d));
     setDrive (driveForLevel (smoothedLevelDb));
 
-    peakSlope = 10001.0;
+    peakSlope = peakStageSlope;
     settingsChanged = true;
     peakThreshold = peakThresholdFactor * threshold;
 }

@@ -2,6 +2,7 @@
 // a running calibrator that simulates the circuit at eleven knob settings on
 // the real input and compares K-weighted loudness in and out.
 #include "engine/CalibratorSimulation.h"
+#include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
 #include "engine/LoudnessTable.h"
@@ -14,6 +15,9 @@ namespace vesk
 {
 namespace
 {
+    using circuit::peakAttackSeconds;
+    using circuit::peakReleaseSeconds;
+
     constexpr double logFloor = 1.0e-30;
     constexpr double maxCorrectionDb = 12.0;
     constexpr int correctionInterval = 32;
@@ -23,8 +27,6 @@ namespace
     constexpr double firstTauSeconds = 0.4;
     constexpr double lastTauSeconds = 8.0;
     constexpr double driveMoveRestartDb = 3.0;
-    constexpr double peakAttackSeconds = 0.00025;
-    constexpr double peakReleaseSeconds = 0.25;
 
     // K-weighting: a +4 dB high shelf around 1.7 kHz and a 38 Hz high-pass,
     // both bilinear with pre-warping, so they hold at every sample rate.
