@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if VESK_WIDE_SIMULATION && defined(_MSC_VER) && ! defined(__clang__)
- #include <intrin.h>
-#endif
-
 namespace vesk
 {
 namespace
@@ -69,23 +65,6 @@ bool wideSimulationAvailable() noexcept
 #elif defined(__GNUC__) || defined(__clang__)
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-#elif defined(_MSC_VER)
-    int info[4] {};
-    __cpuid (info, 0);
-
-    if (info[0] < 7)
-        return false;
-
-    __cpuid (info, 1);
-    const auto osSavesYmm = (info[2] & (1 << 27)) != 0;
-    const auto hasFma = (info[2] & (1 << 12)) != 0;
-    const auto hasAvx = (info[2] & (1 << 28)) != 0;
-
-    if (! (osSavesYmm && hasFma && hasAvx) || (_xgetbv (0) & 6) != 6)
-        return false;
-
-    __cpuidex (info, 7, 0);
-    return (info[1] & (1 << 5)) != 0;
 #else
     return false;
 #endif
@@ -99,16 +78,6 @@ bool widestSimulationAvailable() noexcept
     // The check also asks whether the system saves the 512-bit registers.
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
-#elif defined(_MSC_VER)
-    if (! wideSimulationAvailable())
-        return false;
-
-    int info[4] {};
-    __cpuidex (info, 7, 0);
-    const auto hasF = (info[1] & (1 << 16)) != 0;
-    const auto hasVl = (info[1] & (1 << 31)) != 0;
-    constexpr unsigned long long zmmState = 0xe6;   // SSE, AVX and the three AVX-512 parts
-    return hasF && hasVl && (_xgetbv (0) & zmmState) == zmmState;
 #else
     return false;
 #endif
