@@ -4,6 +4,7 @@
 #include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/GainLaw.h"
+#include "engine/SideChainNetwork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,13 +45,8 @@ namespace
     // diode conducts, 0 while it does not.
     NetworkStep::Diode solveDiode (double ga, double releaseOhm, double period) noexcept
     {
-        const auto h = 0.5 * period;
-        const auto b = h * couplingConductance / c1Farad;
-        const auto c = h * couplingConductance / c2Farad;
-        const auto g = ga + 1.0 / releaseOhm + couplingConductance;
-        const auto a = h * g / c1Farad;
-        const auto perDet = 1.0 / ((1.0 + a) * (1.0 + c) - b * c);
-        const auto driveTerm = period * ga / c1Farad;
+        const auto [a, b, c, det, driveTerm] = network::termsFor (ga, 1.0 / releaseOhm, period);
+        const auto perDet = 1.0 / det;
 
         // new V1 = (p (1 + c) + q b) / det and new V2 = (q (1 + a) + p c) / det
         // with p = (1 - a) V1 + b V2 + driveTerm u and q = c V1 + (1 - c) V2,

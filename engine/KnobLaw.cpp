@@ -5,6 +5,7 @@
 #include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
+#include "engine/SideChainNetwork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,10 @@ namespace
     }
 
     // The trapezoidal step of the side-chain network for a fixed period, as
-    // the two-by-two map from (V1, V2, drive) to the new (V1, V2).
+    // the two-by-two map from (V1, V2, drive) to the new (V1, V2). Solved with
+    // quotients rather than the live step's products with 1 / det: the two
+    // round differently, and the calibrator's simulations, and so the
+    // make-up, are made with these.
     struct NetworkStep
     {
         double v1v1, v1v2, v2v1, v2v2, v1u, v2u;
@@ -89,13 +93,7 @@ namespace
 
     NetworkStep networkStep (double attackConductance, double releaseConductance, double period)
     {
-        const auto h = 0.5 * period;
-        const auto g = attackConductance + releaseConductance + couplingConductance;
-        const auto a = h * g / c1Farad;
-        const auto b = h * couplingConductance / c1Farad;
-        const auto c = h * couplingConductance / c2Farad;
-        const auto det = (1.0 + a) * (1.0 + c) - b * c;
-        const auto driveIntoC1 = period * attackConductance / c1Farad;
+        const auto [a, b, c, det, driveIntoC1] = network::termsFor (attackConductance, releaseConductance, period);
 
         return { ((1.0 - a) * (1.0 + c) + b * c) / det,
                  2.0 * b / det,
