@@ -18,7 +18,6 @@ namespace
     using circuit::peakAttackSeconds;
     using circuit::peakReleaseSeconds;
 
-    constexpr double logFloor = 1.0e-30;
     constexpr double maxCorrectionDb = 12.0;
     constexpr int correctionInterval = 32;
 
@@ -37,8 +36,6 @@ namespace
     constexpr double highPassWarp = 119.8061151453059;     // pi x 38.13547087602444 Hz
     constexpr double highPassQ = 0.5003270373238773;
     constexpr double halfPi = 1.5707963267948966;
-
-    bool differs (double a, double b) { return ! (a == b); }
 
     // Transposed direct form II; c = b0, b1, b2, a1, a2.
     double runBiquad (const double (&c)[5], double& s1, double& s2, double x) noexcept
@@ -300,7 +297,7 @@ void CompressorEngine::updateCorrections (bool changed)
     {
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
-            inputPowerSlow > logFloor && outputPowerSlow > logFloor
+            inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
                 ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
                       - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
                 : 0.0;
