@@ -35,6 +35,10 @@ namespace kernel
                                      0.0096181291076285, 0.0013333558146428, 0.0001540353039338,
                                      1.5252733804e-05, 1.321548679e-06 };
 
+    // The simulations' gain law, r^1.062 with r = v / 0.958. Not the live
+    // circuit's table-driven gainLawPower: series only, so that the wide
+    // lanes run it without gathering from tables. The two agree to about
+    // 1e-7; the calibrator's results are made with this one.
     template <typename L>
     typename L::V fastPow1062 (typename L::V r) noexcept
     {

@@ -1,10 +1,10 @@
 // The calibrator's simulations one record at a time, the portable path, and
 // the choice between it and the wide path.
 #include "engine/CalibratorKernel.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace vesk
 {
@@ -30,20 +30,15 @@ namespace
 
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
-            std::uint64_t bits;
-            std::memcpy (&bits, &r, sizeof bits);
+            const auto bits = fastmath::detail::bitsOf (r);
             exponent = (double) ((int) ((bits >> 52) & 0x7ff) - 1023);
-            bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
-            std::memcpy (&mantissa, &bits, sizeof bits);
+            mantissa = fastmath::detail::fromBits ((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
         }
 
         // n is a whole number in [-1000, 1000]: written straight into the exponent.
         static V timesPowerOfTwo (V p, V n) noexcept
         {
-            const auto bits = (std::uint64_t) ((std::int64_t) n + 1023) << 52;
-            double scale;
-            std::memcpy (&scale, &bits, sizeof bits);
-            return p * scale;
+            return p * fastmath::detail::fromBits ((std::uint64_t) ((std::int64_t) n + 1023) << 52);
         }
     };
 }
