@@ -32,6 +32,10 @@ inline constexpr double peakStageSlope = 10001.0;        // peak stage's gain ab
 inline constexpr double peakAttackSeconds = 0.00025;     // peak stage charge time
 inline constexpr double peakReleaseSeconds = 0.25;       // peak stage fall time
 
+// Gain element and output shaper
+inline constexpr double gainElementRestExponent = 0.2;   // the element passes 10^0.2 (+4 dB) at rest
+inline constexpr double shaperSquareTerm = 0.02;         // the shaper's square term, per (gain at rest)^2
+
 // Gain element law: (v / gainLawVolts) ^ gainLawExponent
 inline constexpr double gainLawVolts = 0.958;
 inline constexpr double gainLawExponent = 1.062;

@@ -90,8 +90,8 @@ namespace
 //==============================================================================
 void CompressorEngine::prepareCircuitConstants()
 {
-    gainElementRest = std::pow (10.0, 0.2) - 1.0;
-    shaperK = 0.02 * (1.0 + gainElementRest) * (1.0 + gainElementRest);
+    gainElementRest = std::pow (10.0, gainElementRestExponent) - 1.0;
+    shaperK = shaperSquareTerm * (1.0 + gainElementRest) * (1.0 + gainElementRest);
     peakAttackCoeff = -std::expm1 (-subPeriod / peakAttackSeconds);
     peakReleaseFactor = std::exp (-subPeriod / peakReleaseSeconds);
 
