@@ -59,8 +59,9 @@ namespace
                                 : r1SplitOhm * alongTravel (logR1UpperBase, upperFraction (d));
     }
 
-    double attackResistanceFor (double d)  { return attackStartOhm * alongTravel (logAttackBase, lowerFraction (d)); }
-    double releaseResistanceFor (double d) { return releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d)); }
+    // Inlined into the knob's glide, which runs them on every sample.
+    [[gnu::always_inline]] inline double attackResistanceFor (double d)  { return attackStartOhm * alongTravel (logAttackBase, lowerFraction (d)); }
+    [[gnu::always_inline]] inline double releaseResistanceFor (double d) { return releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d)); }
 
     // The side chain's values that follow from the feedback resistor. The
     // logarithm of the gain serves both the threshold and the circuit gain.
@@ -69,7 +70,7 @@ namespace
         double gain, logGain, threshold;
     };
 
-    SideChain sideChainFor (double r1)
+    [[gnu::always_inline]] inline SideChain sideChainFor (double r1)
     {
         const auto gain = r1 * perSideChainInputOhm + 1.0;
         const auto logGain = fastmath::fastLog (gain);
