@@ -11,6 +11,7 @@
 // select, and the bit-level splitExponent / timesPowerOfTwo.
 
 #include "engine/CalibratorSimulation.h"
+#include "engine/CircuitConstants.h"
 
 namespace vesk
 {
@@ -18,10 +19,11 @@ namespace
 {
 namespace kernel
 {
-    constexpr double detectorGain = 10.0;            // 1 / 0.1
-    constexpr double driveCeilingVolts = 24.0;        // drive and peak-target rail
-    constexpr double gainLawScale = 1.0438413361169103;   // 1 / 0.958
-    constexpr double flushLevel = 1.0e-30;
+    using circuit::detectorGain;
+    using circuit::driveCeilingVolts;
+    using circuit::flushLevel;
+
+    constexpr double gainLawScale = 1.0 / circuit::gainLawVolts;
     constexpr double sqrtTwo = 1.4142135623730951;
 
     // 2 / ln 2 times the odd series of atanh: log2 m = L((m - 1) / (m + 1)).
@@ -33,6 +35,10 @@ namespace kernel
                                      0.0096181291076285, 0.0013333558146428, 0.0001540353039338,
                                      1.5252733804e-05, 1.321548679e-06 };
 
+    // The simulations' gain law, r^1.062 with r = v / 0.958. Not the live
+    // circuit's table-driven gainLawPower: series only, so that the wide
+    // lanes run it without gathering from tables. The two agree to about
+    // 1e-7; the calibrator's results are made with this one.
     template <typename L>
     typename L::V fastPow1062 (typename L::V r) noexcept
     {
@@ -57,7 +63,7 @@ namespace kernel
                             + s4 * ((L::broadcast (log2Series[2]) + s2 * L::broadcast (log2Series[3]))
                                     + s4 * L::broadcast (log2Series[4]));
 
-        auto y = L::broadcast (1.062) * (e + s * series);
+        auto y = L::broadcast (circuit::gainLawExponent) * (e + s * series);
         y = L::min (L::max (y, L::broadcast (-1000.0)), L::broadcast (1000.0));
 
         const auto n = L::floor (y);

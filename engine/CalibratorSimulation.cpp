@@ -1,14 +1,10 @@
 // The calibrator's simulations one record at a time, the portable path, and
 // the choice between it and the wide path.
 #include "engine/CalibratorKernel.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-
-#if VESK_WIDE_SIMULATION && defined(_MSC_VER) && ! defined(__clang__)
- #include <intrin.h>
-#endif
 
 namespace vesk
 {
@@ -34,20 +30,15 @@ namespace
 
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
-            std::uint64_t bits;
-            std::memcpy (&bits, &r, sizeof bits);
+            const auto bits = fastmath::detail::bitsOf (r);
             exponent = (double) ((int) ((bits >> 52) & 0x7ff) - 1023);
-            bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
-            std::memcpy (&mantissa, &bits, sizeof bits);
+            mantissa = fastmath::detail::fromBits ((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
         }
 
         // n is a whole number in [-1000, 1000]: written straight into the exponent.
         static V timesPowerOfTwo (V p, V n) noexcept
         {
-            const auto bits = (std::uint64_t) ((std::int64_t) n + 1023) << 52;
-            double scale;
-            std::memcpy (&scale, &bits, sizeof bits);
-            return p * scale;
+            return p * fastmath::detail::fromBits ((std::uint64_t) ((std::int64_t) n + 1023) << 52);
         }
     };
 }
@@ -69,23 +60,6 @@ bool wideSimulationAvailable() noexcept
 #elif defined(__GNUC__) || defined(__clang__)
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-#elif defined(_MSC_VER)
-    int info[4] {};
-    __cpuid (info, 0);
-
-    if (info[0] < 7)
-        return false;
-
-    __cpuid (info, 1);
-    const auto osSavesYmm = (info[2] & (1 << 27)) != 0;
-    const auto hasFma = (info[2] & (1 << 12)) != 0;
-    const auto hasAvx = (info[2] & (1 << 28)) != 0;
-
-    if (! (osSavesYmm && hasFma && hasAvx) || (_xgetbv (0) & 6) != 6)
-        return false;
-
-    __cpuidex (info, 7, 0);
-    return (info[1] & (1 << 5)) != 0;
 #else
     return false;
 #endif
@@ -99,16 +73,6 @@ bool widestSimulationAvailable() noexcept
     // The check also asks whether the system saves the 512-bit registers.
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
-#elif defined(_MSC_VER)
-    if (! wideSimulationAvailable())
-        return false;
-
-    int info[4] {};
-    __cpuidex (info, 7, 0);
-    const auto hasF = (info[1] & (1 << 16)) != 0;
-    const auto hasVl = (info[1] & (1 << 31)) != 0;
-    constexpr unsigned long long zmmState = 0xe6;   // SSE, AVX and the three AVX-512 parts
-    return hasF && hasVl && (_xgetbv (0) & zmmState) == zmmState;
 #else
     return false;
 #endif

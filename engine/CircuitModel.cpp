@@ -1,8 +1,10 @@
 // The circuit model, run once per sub-sample: the gain computer with its soft
 // knee, the two-capacitor side chain with the diode-gated attack, the fast
 // peak stage, the gain element and the output shaper.
+#include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/GainLaw.h"
+#include "engine/SideChainNetwork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +21,7 @@ namespace vesk
 {
 namespace
 {
-    constexpr double detectorGain = 10.0;          // detector volts per unit of shaper output
-    constexpr double kneeFactor = 0.329;           // knee half-width, of its threshold
-    constexpr double driveCeilingVolts = 24.0;     // the side-chain amplifier's rail
-    constexpr double couplingConductance = 1.0 / 6800.0;
-    constexpr double c1Farad = 2.2e-6;
-    constexpr double c2Farad = 4.7e-5;
-    constexpr double peakAttackSeconds = 0.00025;
-    constexpr double peakReleaseSeconds = 0.25;
+    using namespace circuit;
 
     CompressorEngine::Knee kneeFor (double thresholdVolts, double gain) noexcept
     {
@@ -50,13 +45,8 @@ namespace
     // diode conducts, 0 while it does not.
     NetworkStep::Diode solveDiode (double ga, double releaseOhm, double period) noexcept
     {
-        const auto h = 0.5 * period;
-        const auto b = h * couplingConductance / c1Farad;
-        const auto c = h * couplingConductance / c2Farad;
-        const auto g = ga + 1.0 / releaseOhm + couplingConductance;
-        const auto a = h * g / c1Farad;
-        const auto perDet = 1.0 / ((1.0 + a) * (1.0 + c) - b * c);
-        const auto driveTerm = period * ga / c1Farad;
+        const auto [a, b, c, det, driveTerm] = network::termsFor (ga, 1.0 / releaseOhm, period);
+        const auto perDet = 1.0 / det;
 
         // new V1 = (p (1 + c) + q b) / det and new V2 = (q (1 + a) + p c) / det
         // with p = (1 - a) V1 + b V2 + driveTerm u and q = c V1 + (1 - c) V2,
@@ -100,8 +90,8 @@ namespace
 //==============================================================================
 void CompressorEngine::prepareCircuitConstants()
 {
-    gainElementRest = std::pow (10.0, 0.2) - 1.0;
-    shaperK = 0.02 * (1.0 + gainElementRest) * (1.0 + gainElementRest);
+    gainElementRest = std::pow (10.0, gainElementRestExponent) - 1.0;
+    shaperK = shaperSquareTerm * (1.0 + gainElementRest) * (1.0 + gainElementRest);
     peakAttackCoeff = -std::expm1 (-subPeriod / peakAttackSeconds);
     peakReleaseFactor = std::exp (-subPeriod / peakReleaseSeconds);
 

@@ -1,6 +1,11 @@
 #pragma once
 
+// The engine's small numeric helpers: decibel conversions, the flush of
+// recursive states to zero, and an exact comparison.
+#include "engine/CircuitConstants.h"
 #include "engine/FastMath.h"
+
+#include <cmath>
 
 namespace vesk
 {
@@ -27,6 +32,31 @@ inline constexpr double dbPerNeper = 8.685889638065035;
 inline double gainToDb (double gain) noexcept
 {
     return dbPerNeper * fastmath::fastLog (gain);
+}
+
+/** Powers are floored here before a logarithm, so silence reads as -300 dB
+    rather than minus infinity. */
+inline constexpr double powerFloor = 1.0e-30;
+
+/** 10 log10 (power) through the library's logarithm, for levels measured
+    once per window rather than per sample. */
+inline double powerToDb (double power) noexcept
+{
+    return 10.0 * std::log10 (power + powerFloor);
+}
+
+/** Magnitudes below this are flushed to zero in every recursive state. */
+inline constexpr double flushThreshold = circuit::flushLevel;
+
+inline double flushed (double value) noexcept
+{
+    return std::abs (value) < flushThreshold ? 0.0 : value;
+}
+
+/** Exact comparison on purpose; a NaN on either side counts as different. */
+inline bool differs (double a, double b) noexcept
+{
+    return ! (a == b);
 }
 
 /** 1 / n for the engine's channel count of 1 or 2: a product with it is

@@ -13,6 +13,7 @@
 // Accuracy: within four units in the last place of the exact power.
 // Arguments outside the tables' range (v below 2^-128 or from 2^128 up,
 // subnormals, infinities, NaN) take the logarithm and exponential instead.
+#include "engine/CircuitConstants.h"
 #include "engine/FastMath.h"
 
 #include <cstdint>
@@ -21,8 +22,8 @@ namespace vesk
 {
 namespace gainlaw
 {
-    constexpr double volts = 0.958;
-    constexpr double exponent = 1.062;
+    constexpr double volts = circuit::gainLawVolts;
+    constexpr double exponent = circuit::gainLawExponent;
 
     constexpr int mantissaBits = 7;
     constexpr int mantissaEntries = 1 << mantissaBits;

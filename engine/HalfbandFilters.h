@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Decibels.h"
 #include "engine/HalfbandCoefficients.h"
 
 #include <cmath>
@@ -15,14 +16,6 @@
 
 namespace vesk
 {
-/** Magnitudes below this are flushed to zero in every recursive state. */
-inline constexpr double flushThreshold = 1.0e-30;
-
-inline double flushed (double value) noexcept
-{
-    return std::abs (value) < flushThreshold ? 0.0 : value;
-}
-
 /** The two polyphase branches of a halfband filter: two chains of
     first-order allpass sections (a + z^-1) / (1 + a z^-1), each section's
     states kept side by side, branch 0 then branch 1. The branches are

@@ -2,41 +2,31 @@
 // breakpoint settings that the calibrator simulates, and the side-chain shift
 // that keeps the live circuit in step with those simulations while the knob
 // moves.
+#include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
+#include "engine/SideChainNetwork.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vesk
 {
 namespace
 {
+    using namespace circuit;
+
     // The knob runs a 150-step travel; the first 50 steps bring the side-chain
     // amplifier's feedback resistor from 56k to 2M2 and the attack resistor
     // from 1k down to 220 ohm, the rest take the feedback on to 45M and the
     // release resistor from 27k down to 8k3.
     constexpr double knobTravel = 1.5;
     constexpr double travelSplit = 50.0;
-    constexpr double r1StartOhm = 56000.0;
-    constexpr double r1SplitOhm = 2200000.0;
-    constexpr double r1LowerBase = 39.285714285714285;   // 2.2M / 56k
-    constexpr double r1UpperBase = 4.545454545454546;    // 10M / 2.2M
-    constexpr double attackStartOhm = 1000.0;
-    constexpr double attackBase = 0.22;                  // 220 / 1k
-    constexpr double releaseStartOhm = 27000.0;
-    constexpr double releaseBase = 0.5555555555555556;   // 15k / 27k
-
-    constexpr double sideChainInputOhm = 10000.0;
-    constexpr double thresholdExponent = 0.416;
-    constexpr double peakThresholdFactor = 2.51188643150958;   // 10^0.4, +8 dB above the threshold
-    constexpr double kneeFactor = 0.329;
-
-    constexpr double workingLevelDb = -24.0;
-
-    constexpr double couplingConductance = 1.0 / 6800.0;
-    constexpr double c1Farad = 2.2e-6;
-    constexpr double c2Farad = 4.7e-5;
+    constexpr double r1LowerBase = r1SplitOhm / r1StartOhm;
+    constexpr double r1UpperBase = r1TaperOhm / r1SplitOhm;
+    constexpr double attackBase = attackSplitOhm / attackStartOhm;
+    constexpr double releaseBase = releaseTaperOhm / releaseStartOhm;
 
     // The logarithms of the travel bases, so that a power of one along the
     // travel is a single exponential.
@@ -69,20 +59,47 @@ namespace
                                 : r1SplitOhm * alongTravel (logR1UpperBase, upperFraction (d));
     }
 
-    double sideChainGainFor (double r1) { return r1 * perSideChainInputOhm + 1.0; }
-    double thresholdFor (double gain)   { return powerOf (gain, thresholdExponent); }
+    // Inlined into the knob's glide, which runs them on every sample.
+    [[gnu::always_inline]] inline double attackResistanceFor (double d)  { return attackStartOhm * alongTravel (logAttackBase, lowerFraction (d)); }
+    [[gnu::always_inline]] inline double releaseResistanceFor (double d) { return releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d)); }
 
-    // 20 log10 of the threshold, from the logarithm of the side-chain gain.
-    double thresholdDbForLog (double logGain)
+    // The side chain's values that follow from the feedback resistor. The
+    // logarithm of the gain serves both the threshold and the circuit gain.
+    struct SideChain
     {
-        return (dbPerNeper * thresholdExponent) * logGain;
+        double gain, logGain, threshold;
+    };
+
+    [[gnu::always_inline]] inline SideChain sideChainFor (double r1)
+    {
+        const auto gain = r1 * perSideChainInputOhm + 1.0;
+        const auto logGain = fastmath::fastLog (gain);
+        return { gain, logGain, fastmath::fastExp (thresholdExponent * logGain) };
     }
 
-    double thresholdDbFor (double gain) { return thresholdDbForLog (fastmath::fastLog (gain)); }
+    // The circuit gain follows the threshold (20 log10 of it, from the
+    // logarithm of the side-chain gain), plus a trim that rises with the knob
+    // above about 18.
+    double circuitGainDbFor (double logGain, double d)
+    {
+        return (dbPerNeper * thresholdExponent) * logGain + std::max (0.12 * d - 7.0, -3.75);
+    }
 
-    // The trim that the circuit gain adds to the threshold, rising with the
-    // knob above about 18.
-    double gainTrimDb (double travel) { return std::max (0.12 * travel - 7.0, -3.75); }
+    // The circuit values that applyCircuit and the knob's glide both set.
+    void setLiveCircuit (CompressorEngine& e, const SideChain& sideChain, double attackResistance,
+                         double releaseResistance, double circuitGainDb, double driveDb)
+    {
+        e.sideChainGain = sideChain.gain;
+        e.threshold = sideChain.threshold;
+        e.attackConductance = 1.0 / attackResistance;
+        e.releaseResistance = releaseResistance;
+        e.circuitGain = dbToGain (circuitGainDb);
+        e.setDrive (driveDb);
+
+        e.peakSlope = peakStageSlope;
+        e.settingsChanged = true;
+        e.peakThreshold = peakThresholdFactor * sideChain.threshold;
+    }
 
     // Live states never go negative; a shift that lands on NaN becomes 0.
     double shiftedState (double state, double delta)
@@ -92,7 +109,10 @@ namespace
     }
 
     // The trapezoidal step of the side-chain network for a fixed period, as
-    // the two-by-two map from (V1, V2, drive) to the new (V1, V2).
+    // the two-by-two map from (V1, V2, drive) to the new (V1, V2). Solved with
+    // quotients rather than the live step's products with 1 / det: the two
+    // round differently, and the calibrator's simulations, and so the
+    // make-up, are made with these.
     struct NetworkStep
     {
         double v1v1, v1v2, v2v1, v2v2, v1u, v2u;
@@ -100,13 +120,7 @@ namespace
 
     NetworkStep networkStep (double attackConductance, double releaseConductance, double period)
     {
-        const auto h = 0.5 * period;
-        const auto g = attackConductance + releaseConductance + couplingConductance;
-        const auto a = h * g / c1Farad;
-        const auto b = h * couplingConductance / c1Farad;
-        const auto c = h * couplingConductance / c2Farad;
-        const auto det = (1.0 + a) * (1.0 + c) - b * c;
-        const auto driveIntoC1 = period * attackConductance / c1Farad;
+        const auto [a, b, c, det, driveIntoC1] = network::termsFor (attackConductance, releaseConductance, period);
 
         return { ((1.0 - a) * (1.0 + c) + b * c) / det,
                  2.0 * b / det,
@@ -144,7 +158,6 @@ KnobSegment knobSegment (double knob) noexcept
 
 double driveForLevel (double levelDb)
 {
-    constexpr double maxDriveDb = 12.0;
     return std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
 }
 
@@ -155,11 +168,9 @@ CircuitSettings circuitForKnob (double knob, double levelDb)
 
     CircuitSettings s;
     s.r1 = r1For (d);
-    s.attackResistance = attackStartOhm * alongTravel (logAttackBase, lowerFraction (d));
-    s.releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d));
-
-    // The circuit gain follows the threshold, plus a trim.
-    s.circuitGainDb = thresholdDbFor (sideChainGainFor (s.r1)) + gainTrimDb (d);
+    s.attackResistance = attackResistanceFor (d);
+    s.releaseResistance = releaseResistanceFor (d);
+    s.circuitGainDb = circuitGainDbFor (sideChainFor (s.r1).logGain, d);
 
     s.driveDb = driveForLevel (levelDb);
     s.makeupDb = loudnessTableLookup (k, levelDb) - s.driveDb;
@@ -168,56 +179,30 @@ CircuitSettings circuitForKnob (double knob, double levelDb)
 
 void CompressorEngine::applyCircuit (const CircuitSettings& settings)
 {
-    sideChainGain = sideChainGainFor (settings.r1);
-    threshold = thresholdFor (sideChainGain);
-    attackConductance = 1.0 / settings.attackResistance;
-    releaseResistance = settings.releaseResistance;
-    circuitGain = dbToGain (settings.circuitGainDb);
-    setDrive (settings.driveDb);
+    setLiveCircuit (*this, sideChainFor (settings.r1), settings.attackResistance, settings.releaseResistance,
+                    settings.circuitGainDb, settings.driveDb);
 
     // Without the calibrator's correction; updateOutputGain replaces it within
     // the same input sample.
     outputGainDb = settings.makeupDb;
     outputGain = dbToGain (outputGainDb);
-
-    peakSlope = 10001.0;
-    settingsChanged = true;
-    peakThreshold = peakThresholdFactor * threshold;
 }
 
 void CompressorEngine::followKnob (double knobValue)
 {
-    // The circuit values of applyCircuit (circuitForKnob (knobValue,
-    // smoothedLevelDb)), each exactly as those two find it, with less work
-    // per glide sample: the side-chain gain's logarithm serves both the
-    // threshold and the circuit gain, the resistor that rests on this side of
-    // the split keeps its value, and the make-up is left to updateOutputGain,
-    // which runs later in the same input sample and sets it from the same
-    // table value (so the output gain ends up exactly as it would).
+    // applyCircuit (circuitForKnob (knobValue, smoothedLevelDb)) with less
+    // work per glide sample: the side-chain gain's logarithm is taken once,
+    // the resistor that rests on this side of the split keeps its value, and
+    // the make-up is left to updateOutputGain, which runs later in the same
+    // input sample and sets it from the same table value (so the output gain
+    // ends up exactly as it would).
     const auto d = knobTravel * clampKnob (knobValue);
+    const auto sideChain = sideChainFor (r1For (d));
+    const auto below = d < travelSplit;
 
-    const auto r1 = r1For (d);
-
-    if (d < travelSplit)
-    {
-        attackConductance = 1.0 / (attackStartOhm * alongTravel (logAttackBase, lowerFraction (d)));
-        releaseResistance = releaseRestOhm;
-    }
-    else
-    {
-        attackConductance = 1.0 / attackEndOhm;
-        releaseResistance = releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d));
-    }
-
-    sideChainGain = sideChainGainFor (r1);
-    const auto logGain = fastmath::fastLog (sideChainGain);
-    threshold = fastmath::fastExp (thresholdExponent * logGain);
-    circuitGain = dbToGain (thresholdDbForLog (logGain) + gainTrimDb (d));
-    setDrive (driveForLevel (smoothedLevelDb));
-
-    peakSlope = 10001.0;
-    settingsChanged = true;
-    peakThreshold = peakThresholdFactor * threshold;
+    setLiveCircuit (*this, sideChain, below ? attackResistanceFor (d) : attackEndOhm,
+                    below ? releaseRestOhm : releaseResistanceFor (d),
+                    circuitGainDbFor (sideChain.logGain, d), driveForLevel (smoothedLevelDb));
 }
 
 void CompressorEngine::prepareBreakpoints()
@@ -227,8 +212,9 @@ void CompressorEngine::prepareBreakpoints()
         const auto s = circuitForKnob (knobBreakpoints[i], workingLevelDb);
         auto point = breakpoints.record (i);
 
-        point.sideChainGain = sideChainGainFor (s.r1);
-        point.threshold = thresholdFor (point.sideChainGain);
+        const auto sideChain = sideChainFor (s.r1);
+        point.sideChainGain = sideChain.gain;
+        point.threshold = sideChain.threshold;
         point.peakThreshold = peakThresholdFactor * point.threshold;
         point.kneeWidth = kneeFactor * point.threshold;
         point.peakKneeWidth = kneeFactor * point.peakThreshold;
@@ -287,36 +273,56 @@ BreakpointBank::BreakpointBank() noexcept
         setRecord (i, {});
 }
 
+namespace
+{
+    // Each field of a breakpoint record beside its array in the bank.
+    struct BankField
+    {
+        double BreakpointState::*value;
+        double (BreakpointBank::*lane)[BreakpointBank::lanes];
+    };
+
+    constexpr BankField bankFields[] {
+        { &BreakpointState::sideChainGain, &BreakpointBank::sideChainGain },
+        { &BreakpointState::threshold, &BreakpointBank::threshold },
+        { &BreakpointState::peakThreshold, &BreakpointBank::peakThreshold },
+        { &BreakpointState::inputGain, &BreakpointBank::inputGain },
+        { &BreakpointState::outputScale, &BreakpointBank::outputScale },
+        { &BreakpointState::circuitGain, &BreakpointBank::circuitGain },
+        { &BreakpointState::kneeWidth, &BreakpointBank::kneeWidth },
+        { &BreakpointState::peakKneeWidth, &BreakpointBank::peakKneeWidth },
+        { &BreakpointState::kneeScale, &BreakpointBank::kneeScale },
+        { &BreakpointState::peakKneeScale, &BreakpointBank::peakKneeScale },
+        { &BreakpointState::chargeV1V1, &BreakpointBank::chargeV1V1 },
+        { &BreakpointState::idleV1V1, &BreakpointBank::idleV1V1 },
+        { &BreakpointState::chargeV1V2, &BreakpointBank::chargeV1V2 },
+        { &BreakpointState::idleV1V2, &BreakpointBank::idleV1V2 },
+        { &BreakpointState::chargeV2V1, &BreakpointBank::chargeV2V1 },
+        { &BreakpointState::idleV2V1, &BreakpointBank::idleV2V1 },
+        { &BreakpointState::chargeV2V2, &BreakpointBank::chargeV2V2 },
+        { &BreakpointState::idleV2V2, &BreakpointBank::idleV2V2 },
+        { &BreakpointState::chargeV1U, &BreakpointBank::chargeV1U },
+        { &BreakpointState::chargeV2U, &BreakpointBank::chargeV2U },
+        { &BreakpointState::simV1, &BreakpointBank::simV1 },
+        { &BreakpointState::simV2, &BreakpointBank::simV2 },
+        { &BreakpointState::simPeak, &BreakpointBank::simPeak },
+        { &BreakpointState::simOutput, &BreakpointBank::simOutput },
+        { &BreakpointState::outputPower, &BreakpointBank::outputPower },
+        { &BreakpointState::outputPowerSlow, &BreakpointBank::outputPowerSlow },
+        { &BreakpointState::correctionDb, &BreakpointBank::correctionDb },
+    };
+
+    static_assert (std::size (bankFields) * sizeof (double) == sizeof (BreakpointState),
+                   "every field of a breakpoint record has its array in the bank");
+}
+
 BreakpointState BreakpointBank::record (int i) const noexcept
 {
     BreakpointState s;
-    s.sideChainGain = sideChainGain[i];
-    s.threshold = threshold[i];
-    s.peakThreshold = peakThreshold[i];
-    s.inputGain = inputGain[i];
-    s.outputScale = outputScale[i];
-    s.circuitGain = circuitGain[i];
-    s.kneeWidth = kneeWidth[i];
-    s.peakKneeWidth = peakKneeWidth[i];
-    s.kneeScale = kneeScale[i];
-    s.peakKneeScale = peakKneeScale[i];
-    s.chargeV1V1 = chargeV1V1[i];
-    s.idleV1V1 = idleV1V1[i];
-    s.chargeV1V2 = chargeV1V2[i];
-    s.idleV1V2 = idleV1V2[i];
-    s.chargeV2V1 = chargeV2V1[i];
-    s.idleV2V1 = idleV2V1[i];
-    s.chargeV2V2 = chargeV2V2[i];
-    s.idleV2V2 = idleV2V2[i];
-    s.chargeV1U = chargeV1U[i];
-    s.chargeV2U = chargeV2U[i];
-    s.simV1 = simV1[i];
-    s.simV2 = simV2[i];
-    s.simPeak = simPeak[i];
-    s.simOutput = simOutput[i];
-    s.outputPower = outputPower[i];
-    s.outputPowerSlow = outputPowerSlow[i];
-    s.correctionDb = correctionDb[i];
+
+    for (const auto& field : bankFields)
+        s.*field.value = (this->*field.lane)[i];
+
     return s;
 }
 
@@ -324,36 +330,9 @@ void BreakpointBank::setRecord (int index, const BreakpointState& s) noexcept
 {
     const auto last = index == numBreakpoints - 1 ? lanes - 1 : index;
 
-    for (int i = index; i <= last; ++i)
-    {
-        sideChainGain[i] = s.sideChainGain;
-        threshold[i] = s.threshold;
-        peakThreshold[i] = s.peakThreshold;
-        inputGain[i] = s.inputGain;
-        outputScale[i] = s.outputScale;
-        circuitGain[i] = s.circuitGain;
-        kneeWidth[i] = s.kneeWidth;
-        peakKneeWidth[i] = s.peakKneeWidth;
-        kneeScale[i] = s.kneeScale;
-        peakKneeScale[i] = s.peakKneeScale;
-        chargeV1V1[i] = s.chargeV1V1;
-        idleV1V1[i] = s.idleV1V1;
-        chargeV1V2[i] = s.chargeV1V2;
-        idleV1V2[i] = s.idleV1V2;
-        chargeV2V1[i] = s.chargeV2V1;
-        idleV2V1[i] = s.idleV2V1;
-        chargeV2V2[i] = s.chargeV2V2;
-        idleV2V2[i] = s.idleV2V2;
-        chargeV1U[i] = s.chargeV1U;
-        chargeV2U[i] = s.chargeV2U;
-        simV1[i] = s.simV1;
-        simV2[i] = s.simV2;
-        simPeak[i] = s.simPeak;
-        simOutput[i] = s.simOutput;
-        outputPower[i] = s.outputPower;
-        outputPowerSlow[i] = s.outputPowerSlow;
-        correctionDb[i] = s.correctionDb;
-    }
+    for (const auto& field : bankFields)
+        for (int i = index; i <= last; ++i)
+            (this->*field.lane)[i] = s.*field.value;
 }
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 // a running calibrator that simulates the circuit at eleven knob settings on
 // the real input and compares K-weighted loudness in and out.
 #include "engine/CalibratorSimulation.h"
+#include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
 #include "engine/LoudnessTable.h"
@@ -14,7 +15,9 @@ namespace vesk
 {
 namespace
 {
-    constexpr double logFloor = 1.0e-30;
+    using circuit::peakAttackSeconds;
+    using circuit::peakReleaseSeconds;
+
     constexpr double maxCorrectionDb = 12.0;
     constexpr int correctionInterval = 32;
 
@@ -23,8 +26,6 @@ namespace
     constexpr double firstTauSeconds = 0.4;
     constexpr double lastTauSeconds = 8.0;
     constexpr double driveMoveRestartDb = 3.0;
-    constexpr double peakAttackSeconds = 0.00025;
-    constexpr double peakReleaseSeconds = 0.25;
 
     // K-weighting: a +4 dB high shelf around 1.7 kHz and a 38 Hz high-pass,
     // both bilinear with pre-warping, so they hold at every sample rate.
@@ -35,8 +36,6 @@ namespace
     constexpr double highPassWarp = 119.8061151453059;     // pi x 38.13547087602444 Hz
     constexpr double highPassQ = 0.5003270373238773;
     constexpr double halfPi = 1.5707963267948966;
-
-    bool differs (double a, double b) { return ! (a == b); }
 
     // Transposed direct form II; c = b0, b1, b2, a1, a2.
     double runBiquad (const double (&c)[5], double& s1, double& s2, double x) noexcept
@@ -298,7 +297,7 @@ void CompressorEngine::updateCorrections (bool changed)
     {
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
-            inputPowerSlow > logFloor && outputPowerSlow > logFloor
+            inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
                 ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
                       - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
                 : 0.0;

@@ -18,21 +18,15 @@ namespace
     constexpr double relativeGateDb = 20.0;
     constexpr double levelGlideSeconds = 0.5;
     constexpr double levelSnapDb = 1.0e-4;
-    constexpr double logFloor = 1.0e-30;
 
     constexpr double clickRiseDb = 20.0;
     constexpr int clickWindows = 4;
-
-    double powerToDb (double power) { return 10.0 * std::log10 (power + logFloor); }
 
     const double lowestPartPower = std::pow (10.0, minPartLevelDb / 10.0);
     const double highestPartPower = std::pow (10.0, maxPartLevelDb / 10.0);
 
     // Keeps a learned power within the part levels a stored state may hold.
     double boundedPower (double power) { return std::clamp (power, lowestPartPower, highestPartPower); }
-
-    // Exact comparison on purpose; a NaN on either side counts as different.
-    bool differs (double a, double b) { return ! (a == b); }
 }
 
 void CompressorEngine::preparePartTracker()
