@@ -116,7 +116,7 @@ TEST (ArtPool, DestructionLetsTheRunningJobFinishAndStopsTheThread)
 
     EXPECT_TRUE (gate.finished);
     EXPECT_EQ (queuedRuns, 0);
-    EXPECT_FALSE (vesk::test::threadNames().contains ("Vesk art"));
+    EXPECT_TRUE (vesk::test::threadRetires ("Vesk art"));
 }
 
 TEST (ArtPool, AFullQueueDropsFurtherJobsAndKeepsWorking)

@@ -13,6 +13,14 @@ juce::StringArray threadNames()
     return names;
 }
 
+bool threadRetires (const juce::String& name)
+{
+    for (int waitedMs = 0; waitedMs < 2000 && threadNames().contains (name); waitedMs += 10)
+        juce::Thread::sleep (10);
+
+    return ! threadNames().contains (name);
+}
+
 ArtWithGaps::ArtWithGaps()
     : cache (bk::ArtStoreCache::getShared()),
       store (cache->storeFor (VeskEditor::artSource()))

@@ -45,6 +45,11 @@ inline void runMessagesFor (int milliseconds)
 // The names of the process's threads as the system knows them.
 juce::StringArray threadNames();
 
+// Whether no thread of that name is left within two seconds. The framework
+// detaches its threads: one that has finished its work may take the system a
+// moment to retire.
+bool threadRetires (const juce::String& name);
+
 // Holds the process-wide art cache and edits the embedded art's store in
 // it, so that editors made while it lives see the art with gaps. When it
 // goes (and no editor holds the cache) the next editor reads the intact art.

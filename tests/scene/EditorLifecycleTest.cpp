@@ -380,12 +380,7 @@ TEST (EditorArt, AnOpenEditorHasItsArtThread)
         EXPECT_EQ (inside (editor).artPool.getThreadName(), "Vesk art");
     }
 
-    // The framework detaches its threads: the worker has finished its work
-    // when the editor is gone, but the system may take a moment to retire it.
-    for (int waitedMs = 0; waitedMs < 2000 && vesk::test::threadNames().contains ("Vesk art"); waitedMs += 10)
-        juce::Thread::sleep (10);
-
-    EXPECT_FALSE (vesk::test::threadNames().contains ("Vesk art"));
+    EXPECT_TRUE (vesk::test::threadRetires ("Vesk art"));
 }
 
 TEST (EditorArt, ClosingWhileDecodingWaitsForTheRunningPictureOnly)
@@ -397,7 +392,7 @@ TEST (EditorArt, ClosingWhileDecodingWaitsForTheRunningPictureOnly)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     editor.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 4000.0);
-    EXPECT_FALSE (vesk::test::threadNames().contains ("Vesk art"));
+    EXPECT_TRUE (vesk::test::threadRetires ("Vesk art"));
 
     // Hand-backs already posted find the editor gone.
     vesk::test::runMessagesFor (200);
