@@ -155,6 +155,15 @@ namespace
             return children.size() == 1 ? children.front() : 0;
         }
 
+        /** Runs the host's loop until the editor has painted itself inside
+            the host's window, for up to 20 s: a first paint decodes the art,
+            which a loaded machine or a sanitizer build makes slow. */
+        void waitForFirstPaint()
+        {
+            for (int waited = 0; waited < 20000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
+                host.runLoop (p, 100);
+        }
+
         /** Creates the editor and shows it inside the host's window. */
         void openEditor()
         {
@@ -192,9 +201,7 @@ TEST_F (GuiFixture, EmbedsShowsResizesAndDestroysTheEditor)
     ASSERT_TRUE (gui.show (&p));
     host.runLoop (p, 600);
 
-    // A loaded machine may need longer for the first paint.
-    for (int waited = 0; waited < 4000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
-        host.runLoop (p, 100);
+    waitForFirstPaint();
 
     EXPECT_GT (host.timerCallbacks, 0);
     EXPECT_GT (host.fdCallbacks, 0) << "the framework's messages never came through the host";
@@ -465,8 +472,7 @@ TEST_F (GuiFixture, AHostThatForkedStillGetsAWorkingEditor)
         alarm (60);
         ASSERT_NO_FATAL_FAILURE (openEditor());
 
-        for (int waited = 0; waited < 4000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
-            host.runLoop (p, 100);
+        waitForFirstPaint();
 
         ASSERT_NE (embedded(), 0u);
         EXPECT_TRUE (frame.isPainted (embedded())) << "the editor was never painted";
