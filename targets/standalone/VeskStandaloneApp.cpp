@@ -26,11 +26,17 @@ class StopSignalWatcher final : private juce::Timer
 public:
     StopSignalWatcher()
     {
+       #if JUCE_WINDOWS
+        // Windows has no sigaction; Ctrl+C in a console arrives as SIGINT.
+        std::signal (SIGTERM, requestStop);
+        std::signal (SIGINT, requestStop);
+       #else
         struct sigaction action {};
         action.sa_handler = requestStop;
         sigemptyset (&action.sa_mask);
         sigaction (SIGTERM, &action, nullptr);
         sigaction (SIGINT, &action, nullptr);
+       #endif
         startTimer (100);
     }
 
