@@ -15,6 +15,9 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <iostream>
 #include <set>
@@ -118,8 +121,8 @@ namespace
                   << (child != nullptr && IsWindowVisible (child)) << " " << first.width << " " << first.height << "\n"
                   << "colours " << (child != nullptr ? distinctColours (child) : 0) << "\n";
 
-        // Three quarters of the size, as the editor accepts it.
-        uint32_t newWidth = width * 3 / 4, newHeight = height * 3 / 4;
+        // Half as large again, as the editor accepts it.
+        uint32_t newWidth = width * 3 / 2, newHeight = height * 3 / 2;
         const auto adjusted = gui.can_resize (&plugin) && gui.adjust_size (&plugin, &newWidth, &newHeight);
         const auto resized = adjusted && gui.set_size (&plugin, newWidth, newHeight);
         host.runLoop (plugin, 500);
@@ -170,6 +173,9 @@ namespace
 
 int main (int argc, char** argv)
 {
+    // Lines end as on Linux, so that the two sides' text compares as it is.
+    _setmode (_fileno (stdout), _O_BINARY);
+
     try
     {
         return run (argc, argv);

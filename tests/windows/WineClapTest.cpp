@@ -3,83 +3,21 @@
 // the same host code: what a host reads, the audio, the state blocks, and the
 // editor in a win32 window.
 #include "ClapSession.h"
+#include "WineRun.h"
 #include "engine/EngineSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <map>
-#include <sstream>
-#include <sys/wait.h>
-
 using namespace vesk::clap::test;
+using vesk::wine::facts;
+using vesk::wine::Words;
 
 namespace
 {
-    /** A folder of its own for the files passed between the two sides; the
-        Windows program runs in it, so plain file names reach it. */
-    class WineRun
+    struct WineRun : vesk::wine::WineRun
     {
-    public:
-        WineRun()
-        {
-            folder = std::filesystem::temp_directory_path() / ("vesk-wine-" + std::to_string (getpid()) + "-" + std::to_string (++runs));
-            std::filesystem::create_directories (folder);
-        }
-
-        ~WineRun() { std::filesystem::remove_all (folder); }
-
-        /** Runs the Windows host program with the arguments; its stdout.
-            succeeded() then says whether it exited cleanly. */
-        std::string run (const std::string& arguments)
-        {
-            const auto command = "cd '" + folder.string() + "' && '" VESK_WINE "' '" VESK_WINDOWS_CLAP_HOST "' "
-                               + arguments;
-            std::string output;
-
-            if (auto* pipe = popen (command.c_str(), "r"))
-            {
-                char chunk[4096];
-
-                for (size_t n; (n = fread (chunk, 1, sizeof (chunk), pipe)) > 0;)
-                    output.append (chunk, n);
-
-                status = pclose (pipe);
-            }
-
-            return output;
-        }
-
-        bool succeeded() const { return WIFEXITED (status) && WEXITSTATUS (status) == 0; }
-
-        std::string path (const std::string& name) const { return (folder / name).string(); }
-
-    private:
-        static inline int runs = 0;
-        std::filesystem::path folder;
-        int status = -1;
+        WineRun() : vesk::wine::WineRun (VESK_WINDOWS_CLAP_HOST) {}
     };
-
-    /** The words of each output line, by its first word. */
-    std::map<std::string, std::vector<std::string>> facts (const std::string& output)
-    {
-        std::map<std::string, std::vector<std::string>> byKey;
-        std::istringstream lines (output);
-
-        for (std::string line; std::getline (lines, line);)
-        {
-            std::istringstream words (line);
-            std::string key;
-            words >> key;
-            auto& values = byKey[key];
-
-            for (std::string word; words >> word;)
-                values.push_back (word);
-        }
-
-        return byKey;
-    }
 
     Stereo drums()
     {
@@ -124,6 +62,8 @@ struct AudioCase
     double levelToleranceDb;
 };
 
+void PrintTo (const AudioCase& c, std::ostream* out) { *out << c.name; }
+
 class ClapUnderWineAudio : public ::testing::TestWithParam<AudioCase> {};
 
 TEST_P (ClapUnderWineAudio, MatchesTheLinuxBundleOnTheDrums)
@@ -135,12 +75,12 @@ TEST_P (ClapUnderWineAudio, MatchesTheLinuxBundleOnTheDrums)
     wine.run ("render " + std::to_string (c.knob) + " in.f32 out.f32");
     ASSERT_TRUE (wine.succeeded());
 
-    const auto windows = fromBytes (readFile (wine.path ("out.f32")));
-    const auto linux = render (input, c.knob);
-    ASSERT_EQ (windows.left.size(), input.left.size());
+    const auto onWindows = fromBytes (readFile (wine.path ("out.f32")));
+    const auto onLinux = render (input, c.knob);
+    ASSERT_EQ (onWindows.left.size(), input.left.size());
 
     const std::pair<const std::vector<float>*, const std::vector<float>*> channels[] {
-        { &windows.left, &linux.left }, { &windows.right, &linux.right }
+        { &onWindows.left, &onLinux.left }, { &onWindows.right, &onLinux.right }
     };
 
     for (const auto& [fromWindows, fromLinux] : channels)
@@ -149,7 +89,9 @@ TEST_P (ClapUnderWineAudio, MatchesTheLinuxBundleOnTheDrums)
         ASSERT_GT (largestDifference (*fromLinux, input.left) + largestDifference (*fromLinux, input.right), 1.0e-3);
 
         if (c.sampleTolerance > 0.0)
+        {
             EXPECT_LE (largestDifference (*fromWindows, *fromLinux), c.sampleTolerance);
+        }
 
         EXPECT_NEAR (kWeightedLevelDb (*fromWindows), kWeightedLevelDb (*fromLinux), c.levelToleranceDb);
     }
@@ -162,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P (Knobs, ClapUnderWineAudio, ::testing::Values (
     AudioCase { "Knob0",  0.0,  1.0e-6, 1.0e-4 },
     AudioCase { "Knob35", 35.0, 1.0e-6, 1.0e-4 },
     AudioCase { "Knob70", 70.0, 0.0,    0.02 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (ClapUnderWine, StateBlocksCrossBetweenWindowsAndLinuxByteForByte)
 {
@@ -200,7 +142,6 @@ TEST (ClapUnderWine, EditorEmbedsInAWin32WindowAndFollowsItsSize)
     const auto output = wine.run ("embed");
     ASSERT_TRUE (wine.succeeded()) << output;
     const auto f = facts (output);
-    using Words = std::vector<std::string>;
 
     EXPECT_EQ (f.at ("preferred"), (Words { "win32", "0" }));
     EXPECT_EQ (f.at ("supported"), (Words { "1", "floating", "0", "x11", "0" }));
@@ -212,11 +153,11 @@ TEST (ClapUnderWine, EditorEmbedsInAWin32WindowAndFollowsItsSize)
     EXPECT_EQ (f.at ("child"), (Words { "1", "visible", "1", size.at (0), size.at (1) }));
     EXPECT_GT (std::stoi (f.at ("colours").at (0)), 1000);
 
-    // Set to an adjusted smaller size, the window takes it.
+    // Set to a larger size the editor accepts, the window takes it.
     const auto& resized = f.at ("resized");
     ASSERT_EQ (resized.size(), 10u);
     EXPECT_EQ (resized.at (0), "1");
-    EXPECT_LT (std::stoi (resized.at (2)), std::stoi (size.at (0)));
+    EXPECT_GT (std::stoi (resized.at (2)), std::stoi (size.at (0)));
     EXPECT_EQ ((Words { resized.at (5), resized.at (6) }), (Words { resized.at (2), resized.at (3) }));
     EXPECT_EQ ((Words { resized.at (8), resized.at (9) }), (Words { resized.at (2), resized.at (3) }));
 
