@@ -18,7 +18,11 @@ namespace vesk
         options.applicationName = "Vesk";
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
+        // Windows keeps it where the framework puts it there, in
+        // %APPDATA%\Vesk.
+       #if ! JUCE_WINDOWS
         options.folderName = "~/.config";
+       #endif
         return options;
     }
 

@@ -6,7 +6,8 @@
 
 namespace vesk
 {
-    /** The standalone program's settings file (~/.config/Vesk.settings): the
+    /** The standalone program's settings file (~/.config/Vesk.settings, on
+        Windows %APPDATA%\Vesk\Vesk.settings): the
         framework's properties file, which keeps the audio set-up, the window's
         place and the effect's state between runs. */
     juce::PropertiesFile::Options standaloneSettingsOptions();

@@ -1,5 +1,6 @@
 // The standalone program: the framework's standalone window and plug-in
-// holder around the processor, with its settings in ~/.config/Vesk.settings.
+// holder around the processor, with its settings in ~/.config/Vesk.settings
+// (%APPDATA%\Vesk\Vesk.settings on Windows).
 // It differs from the framework's stock application in refusing to start, with
 // a message, when there is no display to show its window on; in quitting the
 // way its close button does (state and settings saved) when it is asked to

@@ -16,7 +16,7 @@ namespace
 {
     struct WineRun : vesk::wine::WineRun
     {
-        WineRun() : vesk::wine::WineRun (VESK_WINDOWS_CLAP_HOST) {}
+        WineRun() : vesk::wine::WineRun ("VESK_WINDOWS_CLAP_HOST") {}
     };
 
     Stereo drums()

@@ -9,7 +9,7 @@ using vesk::wine::Words;
 
 TEST (Lv2UnderWine, FrameworkHostRunsTheBundleWithItsLatencyAndAnExactBypass)
 {
-    vesk::wine::WineRun wine (VESK_WINDOWS_LV2_HOST);
+    vesk::wine::WineRun wine ("VESK_WINDOWS_LV2_HOST");
     const auto output = wine.run();
     ASSERT_TRUE (wine.succeeded()) << output;
     const auto f = facts (output);

@@ -4,6 +4,7 @@
 // folder of its own, and reads the facts it prints.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -15,12 +16,15 @@
 
 namespace vesk::wine
 {
-/** A folder of its own for the files passed between the two sides; the
-    Windows program runs in it, so plain file names reach it. */
+/** Runs one program of the Windows build, named by an environment variable
+    (the Windows build's checks set them), in a folder of its own for the
+    files passed between the two sides: the program runs in it, so plain file
+    names reach it. */
 class WineRun
 {
 public:
-    explicit WineRun (std::string programIn) : program (std::move (programIn))
+    explicit WineRun (const char* programVariable)
+        : program (std::getenv (programVariable) != nullptr ? std::getenv (programVariable) : "")
     {
         folder = std::filesystem::temp_directory_path() / ("vesk-wine-" + std::to_string (getpid()) + "-" + std::to_string (++runs));
         std::filesystem::create_directories (folder);
@@ -32,7 +36,7 @@ public:
         says whether it exited cleanly. */
     std::string run (const std::string& arguments = {})
     {
-        const auto command = "cd '" + folder.string() + "' && '" VESK_WINE "' '" + program + "' " + arguments;
+        const auto command = "cd '" + folder.string() + "' && wine '" + program + "' " + arguments;
         std::string output;
         status = -1;
 
@@ -50,6 +54,9 @@ public:
     }
 
     bool succeeded() const { return WIFEXITED (status) && WEXITSTATUS (status) == 0; }
+
+    /** Whether there is a program to run at all. */
+    bool found() const { return std::filesystem::is_regular_file (program); }
 
     std::string path (const std::string& name) const { return (folder / name).string(); }
 
