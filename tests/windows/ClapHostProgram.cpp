@@ -89,6 +89,15 @@ namespace
                   << " floating " << gui.is_api_supported (&plugin, CLAP_WINDOW_API_WIN32, true)
                   << " x11 " << gui.is_api_supported (&plugin, CLAP_WINDOW_API_X11, false) << "\n";
 
+        // Windows hosts deliver the editor's messages in their own loop; one
+        // that offers no timer gets an editor all the same.
+        {
+            TestHost timerless (false);
+            Instance other (timerless);
+            std::cout << "timerless " << other.extension<clap_plugin_gui_t> (CLAP_EXT_GUI)
+                                             .is_api_supported (&other.plugin(), CLAP_WINDOW_API_WIN32, false) << "\n";
+        }
+
         WNDCLASSA windowClass {};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.hInstance = GetModuleHandleA (nullptr);

@@ -145,6 +145,7 @@ TEST (ClapUnderWine, EditorEmbedsInAWin32WindowAndFollowsItsSize)
 
     EXPECT_EQ (f.at ("preferred"), (Words { "win32", "0" }));
     EXPECT_EQ (f.at ("supported"), (Words { "1", "floating", "0", "x11", "0" }));
+    EXPECT_EQ (f.at ("timerless"), Words { "1" });
     EXPECT_EQ (f.at ("created"), (Words { "1", "parented", "1", "shown", "1" }));
 
     // The editor is a visible child of our window, at the size it reports,
