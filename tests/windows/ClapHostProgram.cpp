@@ -40,8 +40,7 @@ namespace
         return { r.right - r.left, r.bottom - r.top };
     }
 
-    /** Distinct colours on screen in the window: a drawn scene has thousands,
-        a blank or failed paint a handful. */
+    /** Distinct colours on screen in the window. */
     size_t distinctColours (HWND window)
     {
         const auto size = clientSize (window);
@@ -121,14 +120,23 @@ namespace
 
         uint32_t width = 0, height = 0;
         gui.get_size (&plugin, &width, &height);
-        host.runLoop (plugin, 1500);
-
         auto* child = GetWindow (parent, GW_CHILD);
+
+        // The first paint decodes the art, which on a loaded machine takes
+        // seconds; a drawn scene has thousands of colours, a blank one a few.
+        size_t colours = 0;
+
+        for (int waited = 0; child != nullptr && colours <= 1000 && waited < 20000; waited += 250)
+        {
+            host.runLoop (plugin, 250);
+            colours = distinctColours (child);
+        }
+
         const auto first = clientSize (child);
         std::cout << "size " << width << " " << height << "\n"
                   << "child " << (child != nullptr && GetParent (child) == parent) << " visible "
                   << (child != nullptr && IsWindowVisible (child)) << " " << first.width << " " << first.height << "\n"
-                  << "colours " << (child != nullptr ? distinctColours (child) : 0) << "\n";
+                  << "colours " << colours << "\n";
 
         // Half as large again, as the editor accepts it.
         uint32_t newWidth = width * 3 / 2, newHeight = height * 3 / 2;
