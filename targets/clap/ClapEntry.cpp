@@ -79,7 +79,33 @@ namespace
 }
 } // namespace vesk::clap
 
-extern "C" __attribute__ ((visibility ("default"))) const clap_plugin_entry_t clap_entry {
+#if JUCE_WINDOWS
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+
+// The framework registers its window classes and finds its resources by the
+// module it is told it runs in; left alone that is the host's program, which
+// the classes would outlive when the host unloads us.
+extern "C" BOOL WINAPI DllMain (HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        juce::Process::setCurrentModuleInstanceHandle (instance);
+
+    return TRUE;
+}
+
+ // exports.def names the one export.
+ #define VESK_CLAP_EXPORT
+#else
+ #define VESK_CLAP_EXPORT __attribute__ ((visibility ("default")))
+#endif
+
+extern "C" VESK_CLAP_EXPORT const clap_plugin_entry_t clap_entry {
     CLAP_VERSION_INIT,
     vesk::clap::openEntry,
     vesk::clap::closeEntry,

@@ -47,10 +47,11 @@ void ClapPlugin::onFd (int fd)
 //==============================================================================
 bool ClapPlugin::guiApiSupported (const char* api, bool isFloating) const
 {
-    // Without the host's timer or descriptors the editor would never be
-    // painted: the framework's loop runs only when the host calls us.
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating
-        && processor != nullptr && processor->hasEditor() && attachedToLoop;
+    // On Linux, without the host's timer or descriptors the editor would
+    // never be painted: the framework's loop runs only when the host calls us.
+    return api != nullptr && std::strcmp (api, nativeWindowApi) == 0 && ! isFloating
+        && processor != nullptr && processor->hasEditor()
+        && (attachedToLoop || ! HostEventLoop::needsHostCalls);
 }
 
 bool ClapPlugin::guiCreate (const char* api, bool isFloating)
@@ -184,12 +185,13 @@ bool ClapPlugin::guiSetSize (uint32_t width, uint32_t height)
 
 bool ClapPlugin::guiSetParent (const clap_window_t& window)
 {
-    if (editorWindow == nullptr || window.api == nullptr
-        || std::strcmp (window.api, CLAP_WINDOW_API_X11) != 0 || window.x11 == 0)
+    auto* parent = nativeParentOf (window);
+
+    if (editorWindow == nullptr || parent == nullptr)
         return false;
 
     HostEventLoop::adoptCallingThread();
-    const auto embedded = editorWindow->embedInto (window.x11);
+    const auto embedded = editorWindow->embedInto (parent);
     flushWindowSystem();
     return embedded;
 }

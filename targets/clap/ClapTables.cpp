@@ -1,5 +1,6 @@
 #include "ClapTables.h"
 #include "ClapPlugin.h"
+#include "EditorWindow.h"
 
 namespace vesk::clap::tables
 {
@@ -199,7 +200,7 @@ const clap_plugin_gui_t gui {
         if (self (p) == nullptr || api == nullptr || isFloating == nullptr)
             return false;
 
-        *api = CLAP_WINDOW_API_X11;
+        *api = nativeWindowApi;
         *isFloating = false;
         return true;
     },

@@ -1,9 +1,22 @@
 #include "EditorWindow.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vesk::clap
 {
+void* nativeParentOf (const clap_window_t& window)
+{
+    if (window.api == nullptr || std::strcmp (window.api, nativeWindowApi) != 0)
+        return nullptr;
+
+   #if JUCE_WINDOWS
+    return window.win32;
+   #else
+    return reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (window.x11));
+   #endif
+}
+
 EditorWindow::EditorWindow (std::unique_ptr<juce::AudioProcessorEditor> editorIn,
                             std::function<void (int, int)> onEditorResizedIn)
     : editor (std::move (editorIn)),
@@ -31,13 +44,13 @@ EditorWindow::~EditorWindow()
     editor.reset();
 }
 
-bool EditorWindow::embedInto (clap_xwnd parent)
+bool EditorWindow::embedInto (void* nativeParent)
 {
     if (isOnDesktop())
         removeFromDesktop();
 
     setVisible (true);
-    addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (parent)));
+    addToDesktop (0, nativeParent);
 
     // The screen the window landed on may have other pixels than the one
     // it was made for.

@@ -10,8 +10,20 @@
 
 namespace vesk::clap
 {
+/** The window system a CLAP host embeds us with on this platform. */
+#if JUCE_WINDOWS
+constexpr const char* nativeWindowApi = CLAP_WINDOW_API_WIN32;
+#else
+constexpr const char* nativeWindowApi = CLAP_WINDOW_API_X11;
+#endif
+
+/** The host's window in a clap_window of our platform's API, as the framework
+    takes a parent (an HWND, or an X11 window id widened to a pointer); null
+    for another API or no window. */
+void* nativeParentOf (const clap_window_t& window);
+
 /** The top-level component a CLAP host embeds: it holds the processor's
-    editor, sits inside the host's X11 window, follows the sizes the host sets
+    editor, sits inside the host's window, follows the sizes the host sets
     and tells the host when the editor resizes itself.
 
     Sizes in and out are in the framework's logical pixels; the caller turns
@@ -27,7 +39,7 @@ public:
 
     juce::AudioProcessorEditor& getEditor() const noexcept { return *editor; }
 
-    bool embedInto (clap_xwnd parent);
+    bool embedInto (void* nativeParent);
     void setEditorScale (float scale);
 
     /** The nearest size the editor accepts, for a wanted size of this window. */

@@ -1,4 +1,17 @@
 #include "HostEventLoop.h"
+
+namespace vesk::clap
+{
+void HostEventLoop::adoptCallingThread()
+{
+    auto* mm = juce::MessageManager::getInstance();
+
+    if (! mm->isThisTheMessageThread())
+        mm->setCurrentThreadAsMessageThread();
+}
+} // namespace vesk::clap
+
+#if ! JUCE_WINDOWS
 #include "WindowSystemFlush.h"
 
 #include <algorithm>
@@ -76,14 +89,6 @@ HostEventLoop::~HostEventLoop()
 {
     unregisterFds();
     juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
-}
-
-void HostEventLoop::adoptCallingThread()
-{
-    auto* mm = juce::MessageManager::getInstance();
-
-    if (! mm->isThisTheMessageThread())
-        mm->setCurrentThreadAsMessageThread();
 }
 
 void HostEventLoop::attach (const clap_host_t& host, const clap_host_posix_fd_support_t* fdSupport)
@@ -214,3 +219,4 @@ void HostEventLoop::registerFds()
 }
 
 } // namespace vesk::clap
+#endif

@@ -3,6 +3,32 @@
 #include "abi/ClapExtensions.h"
 
 #include <juce_events/juce_events.h>
+
+#if JUCE_WINDOWS
+namespace vesk::clap
+{
+/** On Windows the framework's messages go to a hidden window owned by the
+    thread that started it, the host's main thread, and the host's own message
+    loop on that thread delivers them, timers and painting included. There is
+    nothing to drive; the calls are the Linux loop's so that an instance does
+    the same everywhere. */
+class HostEventLoop
+{
+public:
+    /** The editor runs without the host's timer or descriptors. */
+    static constexpr bool needsHostCalls = false;
+
+    void attach (const clap_host_t&, const clap_host_posix_fd_support_t*) {}
+    void detach (const clap_host_t&) {}
+    void pump() {}
+    void handleFd (int) {}
+    static void adoptCallingThread();
+    bool canServeEditor() const noexcept { return true; }
+    bool sharesQueue() const noexcept { return false; }
+};
+
+} // namespace vesk::clap
+#else
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <vector>
@@ -23,6 +49,9 @@ namespace vesk::clap
 class HostEventLoop : private juce::LinuxEventLoopInternal::Listener
 {
 public:
+    /** The editor is painted only while the host calls us. */
+    static constexpr bool needsHostCalls = true;
+
     HostEventLoop();
     ~HostEventLoop() override;
 
@@ -81,3 +110,4 @@ private:
 };
 
 } // namespace vesk::clap
+#endif

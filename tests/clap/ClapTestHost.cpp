@@ -1,10 +1,16 @@
 #include "ClapTestHost.h"
 
-#include <gtest/gtest.h>
+#if defined(_WIN32)
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+ #include <poll.h>
+#endif
 
-#include <dlfcn.h>
-#include <poll.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -14,25 +20,53 @@ namespace vesk::clap::test
 {
 namespace
 {
+   #if defined(_WIN32)
+    // VESK_CLAP_BUNDLE is relative to the host program: the build tree moves
+    // whole between machines and drive letters.
+    std::string bundlePath()
+    {
+        char program[MAX_PATH] {};
+        const auto length = GetModuleFileNameA (nullptr, program, MAX_PATH);
+        std::string path (program, length);
+        return path.substr (0, path.find_last_of ("\\/") + 1) + VESK_CLAP_BUNDLE;
+    }
+
+    void* openLibrary (const std::string& path)   { return LoadLibraryA (path.c_str()); }
+    std::string libraryError()                    { return "error " + std::to_string (GetLastError()); }
+    void closeLibrary (void* handle)              { FreeLibrary (static_cast<HMODULE> (handle)); }
+
+    const void* findExport (void* handle, const char* name)
+    {
+        return reinterpret_cast<const void*> (GetProcAddress (static_cast<HMODULE> (handle), name));
+    }
+   #else
+    std::string bundlePath()                      { return VESK_CLAP_BUNDLE; }
+    void* openLibrary (const std::string& path)   { return dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+    std::string libraryError()                    { return dlerror(); }
+    void closeLibrary (void* handle)              { dlclose (handle); }
+    const void* findExport (void* handle, const char* name) { return dlsym (handle, name); }
+   #endif
+
     struct Bundle
     {
         Bundle()
         {
-            handle = dlopen (VESK_CLAP_BUNDLE, RTLD_NOW | RTLD_LOCAL);
+            const auto path = bundlePath();
+            handle = openLibrary (path);
 
             if (handle == nullptr)
-                throw std::runtime_error (std::string ("cannot load " VESK_CLAP_BUNDLE ": ") + dlerror());
+                throw std::runtime_error ("cannot load " + path + ": " + libraryError());
 
-            entry = static_cast<const clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
+            entry = static_cast<const clap_plugin_entry_t*> (findExport (handle, "clap_entry"));
 
-            if (entry == nullptr || ! entry->init (VESK_CLAP_BUNDLE))
+            if (entry == nullptr || ! entry->init (path.c_str()))
                 throw std::runtime_error ("no usable clap_entry");
         }
 
         ~Bundle()
         {
             entry->deinit();
-            dlclose (handle);
+            closeLibrary (handle);
         }
 
         void* handle = nullptr;
@@ -219,7 +253,7 @@ const void* TestHost::getExtension (const clap_host_t* h, const char* id)
 void TestHost::runLoop (const clap_plugin_t& plugin, int milliseconds)
 {
     const auto& timerExt = *static_cast<const clap_plugin_timer_support_t*> (plugin.get_extension (&plugin, CLAP_EXT_TIMER_SUPPORT));
-    const auto& fdExt = *static_cast<const clap_plugin_posix_fd_support_t*> (plugin.get_extension (&plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+    [[maybe_unused]] const auto& fdExt = *static_cast<const clap_plugin_posix_fd_support_t*> (plugin.get_extension (&plugin, CLAP_EXT_POSIX_FD_SUPPORT));
 
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds (milliseconds);
@@ -227,6 +261,18 @@ void TestHost::runLoop (const clap_plugin_t& plugin, int milliseconds)
 
     while (Clock::now() < end)
     {
+       #if defined(_WIN32)
+        // The plug-in's windows and the framework's messages arrive in this
+        // thread's queue, as in any Windows host's main loop.
+        MsgWaitForMultipleObjects (0, nullptr, FALSE, 2, QS_ALLINPUT);
+        MSG message;
+
+        while (PeekMessageA (&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&message);
+            DispatchMessageA (&message);
+        }
+       #else
         std::vector<pollfd> polled;
 
         for (auto fd : fds)
@@ -243,6 +289,7 @@ void TestHost::runLoop (const clap_plugin_t& plugin, int milliseconds)
                 fdExt.on_fd (&plugin, p.fd, CLAP_POSIX_FD_READ);
             }
         }
+       #endif
 
         const auto now = Clock::now();
 

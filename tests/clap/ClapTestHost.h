@@ -1,8 +1,8 @@
 #pragma once
 
-// A small CLAP host for the tests: loads the built Vesk.clap with dlopen and
-// drives it the way a host does, on one thread that plays both the main and
-// the audio thread.
+// A small CLAP host for the tests: loads the built Vesk.clap (dlopen, or
+// LoadLibrary in its Windows build) and drives it the way a host does, on one
+// thread that plays both the main and the audio thread.
 
 #include "abi/ClapExtensions.h"
 

@@ -265,6 +265,7 @@ typedef struct clap_host_posix_fd_support
 //==============================================================================
 #define CLAP_EXT_GUI "clap.gui"
 #define CLAP_WINDOW_API_X11 "x11"
+#define CLAP_WINDOW_API_WIN32 "win32"
 
 typedef unsigned long clap_xwnd;
 
