@@ -73,6 +73,9 @@ struct VeskEditorTestAccess
     // Art warming.
     std::map<juce::String, juce::Image>& warmImages = editor.warmImages;
     int& warmScale = editor.warmScale;
+    bool& useScaledPictures = editor.useScaledPictures;
+    int& scaledPending = editor.scaledPending;
+    std::map<juce::String, std::vector<VeskEditor::ScaledPicture>>& scaledPictures = editor.scaledPictures;
 
     // Steps.
     void tickAt (double nowMs) { editor.tickAt (nowMs); }
