@@ -226,6 +226,11 @@ private:
     // The ticker's step at the clock reading nowMs: works out the elapsed
     // time since the previous step and runs tick.
     void tickAt (double nowMs);
+    // After a scene tick: the ticker slows down once the scene has rested
+    // for a while and speeds up again when it moves.
+    void paceTicker();
+    // Back to the full tick rate at once, as when the dial is dragged.
+    void wakeTicker();
     // The parameter's current value.
     float knobValue() const;
 
@@ -417,6 +422,8 @@ private:
     //--------------------------------------------------------------------------
 
     double lastTickMs = 0.0;            // clock reading of the previous ticker step
+    int repaintsAsked = 0;              // repaints the current ticker step asked for
+    int stillTicks = 0;                 // scene ticks in a row with nothing to show, up to the resting count
     std::map<juce::String, juce::Image> warmImages; // decoded pictures of warmScale
     int warmScale = 0;                  // art scale of warmImages; 0 = none yet
     // Scaled pictures by name, a few placements each, for one geometry.

@@ -25,6 +25,7 @@ struct VeskEditorTestAccess
 
     // Ticks and meters.
     double& lastTickMs = editor.lastTickMs;
+    int& stillTicks = editor.stillTicks;
     int& lastBlockCount = editor.lastBlockCount;
     float& lampSmooth = editor.lampSmooth;
     int& quietTicks = editor.quietTicks;
