@@ -260,6 +260,11 @@ private:
     // caller draws it the plain way meanwhile.
     bool drawScaled (juce::Graphics&, const juce::String& name, const juce::Image& picture,
                      juce::Rectangle<float> area, juce::AffineTransform toComponent);
+    // Draws a picture that only moves or stretches up and down, at its own
+    // density, by filtering its rows the way the renderer would and blitting
+    // the result; false when the placement is not one of those.
+    bool drawSlid (juce::Graphics&, const juce::Image& picture, juce::Rectangle<float> area,
+                   juce::AffineTransform toComponent);
     void requestScaled (const juce::String& name, const juce::Image& picture, ScaledPicture& entry);
     // Forgets every scaled picture; results still on their way are dropped.
     void dropScaledPictures();
@@ -431,6 +436,7 @@ private:
     juce::AffineTransform scaledGeometry;   // design to physical pixels the pictures were scaled for
     std::shared_ptr<std::atomic<int>> scaledEpoch = std::make_shared<std::atomic<int>> (0); // bumped on a drop
     int scaledPending = 0;              // scalings requested and not yet handed back
+    juce::Image slideScratch;           // rows of a slid picture, reused from paint to paint
     std::uint32_t paintCount = 0;
     bool useScaledPictures = true;      // false: every picture drawn the plain way
     ArtPool artPool { "Vesk art" };     // one worker thread for art decoding and scaling

@@ -118,6 +118,7 @@ TEST_P (ScaledPictures, ShowTheSceneAsThePlainDrawDoes)
 
     juce::Point<int> where;
     const auto difference = largestChannelDifference (plain, scaled, where);
+    RecordProperty ("largestDifference", difference);
     EXPECT_LE (difference, levelTolerance) << "at " << where.toString();
 }
 
