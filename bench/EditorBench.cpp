@@ -5,6 +5,7 @@
 //
 //   xvfb-run -a build-bench/bench/VeskEditorBench
 #include "scene/VeskEditor.h"
+#include "tests/scene/RepaintRecorder.h"
 #include "tests/scene/VeskEditorTestAccess.h"
 
 #include <benchmark/benchmark.h>
@@ -20,26 +21,19 @@ namespace
 constexpr int designWidth = 560, designHeight = 420;
 constexpr float tickSeconds = 1.0f / 60.0f;
 
-// Collects the areas the editor asks to repaint.
-class RepaintAreas : public juce::CachedComponentImage
+// The areas a tick asked to repaint, as the window would repaint them.
+juce::RectangleList<int> requested (const vesk::test::RepaintRecorder& recorder, const juce::Component& editor)
 {
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        everything = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return true;
-    }
-    void releaseResources() override {}
+    if (recorder.everything)
+        return editor.getLocalBounds();
 
     juce::RectangleList<int> areas;
-    bool everything = false;
-};
+
+    for (const auto& area : recorder.areas)
+        areas.add (area);
+
+    return areas;
+}
 
 // Runs the message loop until the art worker has handed back every
 // picture the editor asked for (at most 30 s).
@@ -97,7 +91,7 @@ struct Scene
 // pictures of resting layers are scaled, those of moving ones are not.
 void playABeatAndRest (Scene& scene)
 {
-    auto* recorder = new RepaintAreas();
+    auto* recorder = new vesk::test::RepaintRecorder();
     scene.editor.setCachedComponentImage (recorder);
 
     for (int i = 0; i < 240; ++i)
@@ -108,10 +102,8 @@ void playABeatAndRest (Scene& scene)
         else
             scene.play (-45.0f, -45.0f, -50.0f, 0.0f);
 
-        scene.paintInto (recorder->everything ? juce::RectangleList<int> (scene.editor.getLocalBounds())
-                                              : recorder->areas);
-        recorder->areas.clear();
-        recorder->everything = false;
+        scene.paintInto (requested (*recorder, scene.editor));
+        recorder->clear();
         runMessagesUntil ([&] { return VeskEditorTestAccess (scene.editor).scaledPending == 0; });
     }
 
@@ -141,18 +133,19 @@ void partialFrame (benchmark::State& state)
     scene.play (-45.0f, -8.0f, -50.0f, 0.0f);
     scene.paintInto (juce::RectangleList<int> (scene.editor.getLocalBounds()));
 
-    auto* recorder = new RepaintAreas();
+    auto* recorder = new vesk::test::RepaintRecorder();
     scene.editor.setCachedComponentImage (recorder);
     juce::RectangleList<int> areas;
 
     for (int i = 0; i < 60 && areas.isEmpty(); ++i)
     {
-        recorder->areas.clear();
-        recorder->everything = false;
+        recorder->clear();
         scene.play (-45.0f, -45.0f, -50.0f, 0.0f);
 
-        if (! recorder->everything && ! recorder->areas.containsRectangle (scene.editor.getLocalBounds()))
-            areas = recorder->areas;
+        const auto asked = requested (*recorder, scene.editor);
+
+        if (! asked.containsRectangle (scene.editor.getLocalBounds()))
+            areas = asked;
     }
 
     scene.editor.setCachedComponentImage (nullptr);

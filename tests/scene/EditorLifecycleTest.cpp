@@ -412,6 +412,19 @@ struct PaceCase
 
 void PrintTo (const PaceCase& c, std::ostream* os) { *os << c.name; }
 
+// One block with this low-band peak and gain reduction, then a tick a tenth
+// of a second after the last, as a resting ticker takes it.
+std::function<void (VeskEditor&, VeskProcessor&)> blockThenTick (float lowPeak, float grDb)
+{
+    return [lowPeak, grDb] (VeskEditor& e, VeskProcessor& p)
+    {
+        p.lowPeak = lowPeak;
+        p.grMaxDb = grDb;
+        ++p.blockCount;
+        inside (e).tickAt (inside (e).lastTickMs + 100.0);
+    };
+}
+
 class TickerPace : public ::testing::TestWithParam<PaceCase>
 {
 protected:
@@ -448,23 +461,8 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         PaceCase { "ASecondOfSilenceRests", 150, [] (VeskEditor&, VeskProcessor&) {}, 100 },
         PaceCase { "HalfASecondOfSilenceKeepsTheFullRate", 30, [] (VeskEditor&, VeskProcessor&) {}, 1000 / 60 },
-        PaceCase { "ADrumHitWakesIt", 150,
-                   [] (VeskEditor& e, VeskProcessor& p)
-                   {
-                       p.lowPeak = 0.5f;
-                       ++p.blockCount;
-                       inside (e).tickAt (inside (e).lastTickMs + 100.0);
-                   },
-                   1000 / 60 },
-        PaceCase { "GainReductionWakesIt", 150,
-                   [] (VeskEditor& e, VeskProcessor& p)
-                   {
-                       p.grMaxDb = 6.0f;
-                       p.lowPeak = 0.01f;
-                       ++p.blockCount;
-                       inside (e).tickAt (inside (e).lastTickMs + 100.0);
-                   },
-                   1000 / 60 },
+        PaceCase { "ADrumHitWakesIt", 150, blockThenTick (0.5f, 0.0f), 1000 / 60 },
+        PaceCase { "GainReductionWakesIt", 150, blockThenTick (0.01f, 6.0f), 1000 / 60 },
         PaceCase { "AKnobMoveFromTheHostWakesIt", 150,
                    [] (VeskEditor& e, VeskProcessor& p)
                    {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/VeskEditor.h"
+#include "tests/scene/RepaintRecorder.h"
 #include "tests/scene/VeskEditorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -10,34 +11,6 @@
 
 namespace vesk::test
 {
-
-// Catches the editor's repaint requests: a component with a cached image
-// reports every invalidated area to it, even when it is not on screen.
-class RepaintRecorder : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        everything = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    void clear()
-    {
-        areas.clear();
-        everything = false;
-    }
-
-    std::vector<juce::Rectangle<int>> areas;
-    bool everything = false;
-};
 
 // A scene editor on a processor that never runs: tests play the audio thread
 // by writing the meter values and counting blocks, and play the ticker by
