@@ -5,6 +5,7 @@
 //
 //   xvfb-run -a build-bench/bench/VeskEditorBench
 #include "scene/VeskEditor.h"
+#include "tests/scene/MeterBlock.h"
 #include "tests/scene/RepaintRecorder.h"
 #include "tests/scene/VeskEditorTestAccess.h"
 
@@ -65,12 +66,7 @@ struct Scene
     // One audio block with these band peaks and gain reduction, then a tick.
     void play (float lowDb, float midDb, float highDb, float grDb)
     {
-        const auto peak = [] (float db) { return juce::Decibels::decibelsToGain (db, -100.0f); };
-        processor.lowPeak = peak (lowDb);
-        processor.midPeak = peak (midDb);
-        processor.highPeak = peak (highDb);
-        processor.grMaxDb = grDb;
-        ++processor.blockCount;
+        vesk::test::meterBlock (processor, lowDb, midDb, highDb, grDb);
         editor.tick (tickSeconds);
     }
 

@@ -2,6 +2,7 @@
 // by resampling every picture on every paint, at the design size, at whole
 // multiples of it and in between, resting and in the middle of a hit.
 #include "EditorHarness.h"
+#include "tests/scene/MeterBlock.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,11 @@ protected:
         // As the render tool feeds it: one block a tick, the hit on the first.
         for (int tick = 0; tick < 6; ++tick)
         {
-            const auto peak = [] (float db) { return juce::Decibels::decibelsToGain (db, -100.0f); };
-            processor.lowPeak = peak (GetParam().hits ? -4.0f : -100.0f);
-            processor.midPeak = peak (GetParam().hits ? -8.0f : -100.0f);
-            processor.highPeak = peak (GetParam().hits ? -12.0f : -100.0f);
-            processor.grMaxDb = GetParam().hits ? 12.0f : 0.0f;
-            ++processor.blockCount;
+            if (GetParam().hits)
+                vesk::test::meterBlock (processor, -4.0f, -8.0f, -12.0f, 12.0f);
+            else
+                vesk::test::meterBlock (processor, -100.0f, -100.0f, -100.0f, 0.0f);
+
             editor->tick (1.0f / 60.0f);
         }
 

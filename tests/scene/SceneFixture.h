@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/VeskEditor.h"
+#include "tests/scene/MeterBlock.h"
 #include "tests/scene/RepaintRecorder.h"
 #include "tests/scene/VeskEditorTestAccess.h"
 
@@ -38,12 +39,7 @@ protected:
     // One audio block whose band peaks and gain reduction the next tick takes.
     void block (float lowDb, float midDb = -100.0f, float highDb = -100.0f, float grDb = 0.0f)
     {
-        const auto peak = [] (float db) { return juce::Decibels::decibelsToGain (db, -100.0f); };
-        processor.lowPeak = peak (lowDb);
-        processor.midPeak = peak (midDb);
-        processor.highPeak = peak (highDb);
-        processor.grMaxDb = grDb;
-        ++processor.blockCount;
+        meterBlock (processor, lowDb, midDb, highDb, grDb);
     }
 
     // Runs the scene tick's intake and animation; returns what the intake saw.
