@@ -8,10 +8,17 @@
 #include <BinaryData.h>
 #include <PictureList.h>
 
+#include <algorithm>
+
 namespace
 {
     constexpr int sceneTicksPerSecond = 60;
     constexpr int fallbackTicksPerSecond = 30;
+    // A scene that has shown nothing new for a second, with nothing playing,
+    // is looked at ten times a second until it moves again: the ticks
+    // between would find nothing to do.
+    constexpr int restingTicksPerSecond = 10;
+    constexpr int stillTicksBeforeResting = 60;
     constexpr double shortestTickSeconds = 0.001;
     constexpr double longestTickSeconds = 0.1;
 
@@ -120,6 +127,9 @@ void VeskEditor::setUpDial()
     addAndMakeVisible (dial);
     lamp.artMode = true;
 
+    // A drag on a resting scene turns the dial from the first step on.
+    dial.onValueChange = [this] { wakeTicker(); };
+
     // Start at the level and angle of the current value, without a dissolve.
     levelTarget = level = previousLevel = quantiseLevel (knobValue(), vesk::scene::middleLevel);
     dialAngle = dialAngleFor();
@@ -190,7 +200,33 @@ void VeskEditor::tickAt (double nowMs)
 {
     const auto dt = elapsedSeconds (nowMs, lastTickMs, hasArt());
     lastTickMs = nowMs;
+    repaintsAsked = 0;
     tick (dt);
+
+    if (hasArt())
+        paceTicker();
+}
+
+void VeskEditor::paceTicker()
+{
+    const auto still = repaintsAsked == 0 && grHeld == 0.0f
+                       && sceneTime - lastSoundTime > vesk::scene::playingAfterSoundSeconds;
+    stillTicks = still ? std::min (stillTicks + 1, stillTicksBeforeResting) : 0;
+
+    const auto ticksPerSecond = stillTicks >= stillTicksBeforeResting ? restingTicksPerSecond : sceneTicksPerSecond;
+
+    // A stopped ticker (the editor going, or a caller stepping it by hand)
+    // stays stopped.
+    if (ticker.isTimerRunning() && ticker.getTimerInterval() != 1000 / ticksPerSecond)
+        ticker.startTimerHz (ticksPerSecond);
+}
+
+void VeskEditor::wakeTicker()
+{
+    stillTicks = 0;
+
+    if (ticker.isTimerRunning() && ticker.getTimerInterval() != 1000 / sceneTicksPerSecond)
+        ticker.startTimerHz (sceneTicksPerSecond);
 }
 
 void VeskEditor::tick (float dt)

@@ -9,9 +9,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 /** Vesk's editor: the animated cartoon scene when the complete scene artwork
     is embedded (an invisible round dial over the blower's dial picture, an
@@ -21,10 +24,12 @@
 
     The class is large by design and split by concern over several files:
     VeskEditor.cpp (construction, layout, the ticker), VeskEditorArtWarming.cpp,
-    VeskEditorMeters.cpp, VeskEditorAnimation.cpp, VeskEditorPainting.cpp,
+    VeskEditorScaledArt.cpp, VeskEditorMeters.cpp, VeskEditorAnimation.cpp,
+    VeskEditorPainting.cpp,
     VeskEditorMasks.cpp and VeskEditorFallback.cpp.
 
-    Everything runs on the message thread except the art pool's decoding.
+    Everything runs on the message thread except the art pool's decoding
+    and scaling.
     The state is private; tests reach it through VeskEditorTestAccess
     (tests/scene/VeskEditorTestAccess.h). */
 class VeskEditor : public bk::EditorBase
@@ -221,6 +226,11 @@ private:
     // The ticker's step at the clock reading nowMs: works out the elapsed
     // time since the previous step and runs tick.
     void tickAt (double nowMs);
+    // After a scene tick: the ticker slows down once the scene has rested
+    // for a while and speeds up again when it moves.
+    void paceTicker();
+    // Back to the full tick rate at once, as when the dial is dragged.
+    void wakeTicker();
     // The parameter's current value.
     float knobValue() const;
 
@@ -228,6 +238,36 @@ private:
     // Art warming (VeskEditorArtWarming.cpp)
 
     void warmArt (int scale);
+
+    //==========================================================================
+    // Scaled pictures (VeskEditorScaledArt.cpp): a picture already resampled
+    // to the physical pixels it lands on, made on the art thread and drawn
+    // as a plain blit. It stands in for one exact placement of a picture:
+    // the same resampling the plain draw does, done once instead of on every
+    // paint.
+
+    struct ScaledPicture
+    {
+        juce::AffineTransform toPhysical; // picture pixels to the component's physical pixels
+        juce::Image image;                // invalid until the art thread hands it back
+        juce::Point<int> origin;          // physical pixel of the image's top left
+        bool requested = false;
+        std::uint32_t lastUse = 0;
+    };
+
+    // Draws the scaled picture of this resting placement of picture when
+    // there is one, else asks the art thread for it and returns false: the
+    // caller draws it the plain way meanwhile.
+    bool drawScaled (juce::Graphics&, const juce::String& name, const juce::Image& picture,
+                     juce::Rectangle<float> area, juce::AffineTransform toComponent);
+    // Draws a picture that only moves or stretches up and down, at its own
+    // density, by filtering its rows the way the renderer would and blitting
+    // the result; false when the placement is not one of those.
+    bool drawSlid (juce::Graphics&, const juce::Image& picture, juce::Rectangle<float> area,
+                   juce::AffineTransform toComponent);
+    void requestScaled (const juce::String& name, const juce::Image& picture, ScaledPicture& entry);
+    // Forgets every scaled picture; results still on their way are dropped.
+    void dropScaledPictures();
 
     //==========================================================================
     // Meter intake and onsets (VeskEditorMeters.cpp)
@@ -260,8 +300,17 @@ private:
     //==========================================================================
     // Painting (VeskEditorPainting.cpp)
 
+    // A layer: the picture over area (design pixels) moved by transform. A
+    // resting layer (any layer drawn without a transform is) will show in
+    // this placement again, so its scaled picture is worth making.
     void drawArt (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area,
-                  juce::AffineTransform transform, float opacity);
+                  juce::AffineTransform transform, float opacity, bool resting = false);
+    // One picture stretched over area, which toComponent places in the
+    // component; pixelScale picks the picture's density.
+    void drawPicture (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area,
+                      juce::AffineTransform toComponent, float pixelScale, float opacity, bool resting);
+    // The background under the scene: the backdrop, the panel and the lettering.
+    void drawPanel (juce::Graphics&);
     void drawThroughMask (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area,
                           juce::Rectangle<float> maskArea, const juce::Image& mask,
                           juce::AffineTransform transform);
@@ -378,9 +427,19 @@ private:
     //--------------------------------------------------------------------------
 
     double lastTickMs = 0.0;            // clock reading of the previous ticker step
+    int repaintsAsked = 0;              // repaints the current ticker step asked for
+    int stillTicks = 0;                 // scene ticks in a row with nothing to show, up to the resting count
     std::map<juce::String, juce::Image> warmImages; // decoded pictures of warmScale
     int warmScale = 0;                  // art scale of warmImages; 0 = none yet
-    ArtPool artPool { "Vesk art" };     // one worker thread for art decoding
+    // Scaled pictures by name, a few placements each, for one geometry.
+    std::map<juce::String, std::vector<ScaledPicture>> scaledPictures;
+    juce::AffineTransform scaledGeometry;   // design to physical pixels the pictures were scaled for
+    std::shared_ptr<std::atomic<int>> scaledEpoch = std::make_shared<std::atomic<int>> (0); // bumped on a drop
+    int scaledPending = 0;              // scalings requested and not yet handed back
+    juce::Image slideScratch;           // rows of a slid picture, reused from paint to paint
+    std::uint32_t paintCount = 0;
+    bool useScaledPictures = true;      // false: every picture drawn the plain way
+    ArtPool artPool { "Vesk art" };     // one worker thread for art decoding and scaling
     Timed ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskEditor)

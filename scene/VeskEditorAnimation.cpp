@@ -101,7 +101,10 @@ void VeskEditor::addDirty (juce::Rectangle<float> designArea)
                             .getIntersection (artBounds);
 
     if (! pixels.isEmpty())
+    {
+        ++repaintsAsked;
         repaint (pixels);
+    }
 }
 
 //==============================================================================

@@ -20,6 +20,7 @@ void VeskEditor::warmArt (int scale)
     // finishes first, and its result is dropped on arrival.
     artPool.removeAllJobs (2000);
     warmImages.clear();
+    dropScaledPictures();
     warmScale = scale;
 
     const auto art = artSource();

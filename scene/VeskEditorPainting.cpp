@@ -4,6 +4,7 @@
 // used to mark its repaint areas.
 #include "scene/VeskEditor.h"
 
+#include "editor-kit/Palette.h"
 #include "scene/SceneTimings.h"
 
 #include <algorithm>
@@ -58,7 +59,16 @@ juce::AffineTransform VeskEditor::dialTransform (float angleDegrees) const
 
 //==============================================================================
 void VeskEditor::drawArt (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
-                          juce::AffineTransform transform, float opacity)
+                          juce::AffineTransform transform, float opacity, bool resting)
+{
+    // A layer drawn smaller than design size takes a smaller picture.
+    const auto pixelScale = std::sqrt (std::abs (transform.getDeterminant())) * skin.pixelScale (g);
+    drawPicture (g, name, area, transform.followedBy (designToComponent()), pixelScale, opacity,
+                 resting || transform.isIdentity());
+}
+
+void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
+                              juce::AffineTransform toComponent, float pixelScale, float opacity, bool resting)
 {
     auto* item = skin.find (name);
 
@@ -66,11 +76,6 @@ void VeskEditor::drawArt (juce::Graphics& g, const juce::String& name, juce::Rec
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
-
-    // A layer drawn smaller than design size takes a smaller picture.
-    const auto pixelScale = std::sqrt (std::abs (transform.getDeterminant())) * skin.pixelScale (g);
-
-    g.addTransform (transform.followedBy (designToComponent()));
     g.setOpacity (std::min (opacity, 1.0f));
 
     if (artScaleIndex (pixelScale) == warmScale)
@@ -79,12 +84,30 @@ void VeskEditor::drawArt (juce::Graphics& g, const juce::String& name, juce::Rec
 
         if (warm != warmImages.end() && warm->second.isValid())
         {
+            if (resting ? drawScaled (g, name, warm->second, area, toComponent)
+                        : drawSlid (g, warm->second, area, toComponent))
+                return;
+
+            g.addTransform (toComponent);
             g.drawImage (warm->second, area, juce::RectanglePlacement::stretchToFit, false);
             return;
         }
     }
 
+    g.addTransform (toComponent);
     item->draw (g, area, pixelScale, juce::RectanglePlacement::stretchToFit);
+}
+
+void VeskEditor::drawPanel (juce::Graphics& g)
+{
+    // What the editor base paints, with the panel and the lettering taken
+    // through the scaled pictures like the scene's own layers.
+    g.fillAll (bk::Palette::ink);
+    drawBackdrop (g);
+
+    const auto art = getArtBounds().toFloat();
+    drawPicture (g, "panel", art, {}, skin.pixelScale (g), 1.0f, true);
+    drawPicture (g, "lettering", art, {}, skin.pixelScale (g), 1.0f, true);
 }
 
 void VeskEditor::drawThroughMask (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
@@ -142,10 +165,9 @@ void VeskEditor::drawLevelPair (juce::Graphics& g, const std::function<juce::Str
 //==============================================================================
 void VeskEditor::paint (juce::Graphics& g)
 {
-    bk::EditorBase::paint (g);
-
     if (! hasArt())
     {
+        bk::EditorBase::paint (g);
         drawWalls (g, wallsRect);
         return;
     }
@@ -154,6 +176,9 @@ void VeskEditor::paint (juce::Graphics& g)
 
     if (scale != warmScale)
         warmArt (scale);
+
+    ++paintCount;
+    drawPanel (g);
 
     const auto room = designRect ("room");
     const auto dissolving = blend < 1.0f && previousLevel != level;
@@ -191,19 +216,23 @@ void VeskEditor::paint (juce::Graphics& g)
         drawArt (g, "ripples", designRect ("ripples"), rippleTransform (ripplePhase).followedBy (figure),
                  std::pow (1.0f - ripplePhase, rippleFadePower));
 
+    // The stands rest leaning by the level; the leg rests down or up.
+    const auto standsResting = micSpring == 0.0f && push == 0.0f && blend >= 1.0f;
+    const auto legResting = kickLeg == 1.0f && push == 0.0f;
+
     for (int side = 0; side < 2; ++side)
     {
         const auto stand = micTransform (side, micSpring);
         const juce::String stem = side == 0 ? "micL" : "micR";
         const juce::String shake = side == 0 ? "micShakeL" : "micShakeR";
 
-        drawArt (g, stem, designRect (stem), stand, 1.0f);
+        drawArt (g, stem, designRect (stem), stand, 1.0f, standsResting);
 
         if (micShake > 0.0f)
-            drawArt (g, shake, designRect (shake), stand, micShake);
+            drawArt (g, shake, designRect (shake), stand, micShake, standsResting);
     }
 
-    drawArt (g, "kickLeg", designRect ("kickLeg"), kickLegTransform (kickLeg).followedBy (figure), 1.0f);
+    drawArt (g, "kickLeg", designRect ("kickLeg"), kickLegTransform (kickLeg).followedBy (figure), 1.0f, legResting);
     drawArt (g, "body", designRect ("body"), figure, 1.0f);
 
     const auto head = designRect ("head");
@@ -247,5 +276,6 @@ void VeskEditor::paint (juce::Graphics& g)
     if (lampGlow > 0.0f)
         drawArt (g, "lampLit", designRect ("lampLit"), {}, lampGlow);
 
-    drawArt (g, "dial", designRect ("dial"), dialTransform (dialAngle), 1.0f);
+    // The dial turns only with the knob: a turned dial rests at its new angle.
+    drawArt (g, "dial", designRect ("dial"), dialTransform (dialAngle), 1.0f, true);
 }

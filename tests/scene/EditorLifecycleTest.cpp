@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -397,5 +398,81 @@ TEST (EditorArt, ClosingWhileDecodingWaitsForTheRunningPictureOnly)
     // Hand-backs already posted find the editor gone.
     vesk::test::runMessagesFor (200);
 }
+
+//==============================================================================
+// The ticker's pace: a scene with nothing to show is looked at less often.
+
+struct PaceCase
+{
+    const char* name;
+    int stillTicks;                       // silent blocks, each with a tick, first
+    std::function<void (VeskEditor&, VeskProcessor&)> then;
+    int intervalMs;                       // the ticker's interval afterwards
+};
+
+void PrintTo (const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+// One block with this low-band peak and gain reduction, then a tick a tenth
+// of a second after the last, as a resting ticker takes it.
+std::function<void (VeskEditor&, VeskProcessor&)> blockThenTick (float lowPeak, float grDb)
+{
+    return [lowPeak, grDb] (VeskEditor& e, VeskProcessor& p)
+    {
+        p.lowPeak = lowPeak;
+        p.grMaxDb = grDb;
+        ++p.blockCount;
+        inside (e).tickAt (inside (e).lastTickMs + 100.0);
+    };
+}
+
+class TickerPace : public ::testing::TestWithParam<PaceCase>
+{
+protected:
+    // One block from the audio thread (silence unless told) and one tick of
+    // the ticker, 1/60 s after the previous one.
+    void blockAndTick (float peakDb = -100.0f, float grDb = 0.0f)
+    {
+        processor.lowPeak = juce::Decibels::decibelsToGain (peakDb, -100.0f);
+        processor.grMaxDb = grDb;
+        ++processor.blockCount;
+        clockMs += 1000.0 / 60.0;
+        inside (editor).tickAt (clockMs);
+    }
+
+    VeskProcessor processor;
+    VeskEditor editor { processor };
+    double clockMs = 1000.0;
+};
+
+TEST_P (TickerPace, SlowsWhenTheSceneRestsAndWakesWhenItMoves)
+{
+    // The timer never fires here: the test steps the ticker itself.
+    ASSERT_TRUE (inside (editor).ticker.isTimerRunning());
+
+    for (int tick = 0; tick < GetParam().stillTicks; ++tick)
+        blockAndTick();
+
+    GetParam().then (editor, processor);
+    EXPECT_EQ (inside (editor).ticker.getTimerInterval(), GetParam().intervalMs);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, TickerPace,
+    ::testing::Values (
+        PaceCase { "ASecondOfSilenceRests", 150, [] (VeskEditor&, VeskProcessor&) {}, 100 },
+        PaceCase { "HalfASecondOfSilenceKeepsTheFullRate", 30, [] (VeskEditor&, VeskProcessor&) {}, 1000 / 60 },
+        PaceCase { "ADrumHitWakesIt", 150, blockThenTick (0.5f, 0.0f), 1000 / 60 },
+        PaceCase { "GainReductionWakesIt", 150, blockThenTick (0.01f, 6.0f), 1000 / 60 },
+        PaceCase { "AKnobMoveFromTheHostWakesIt", 150,
+                   [] (VeskEditor& e, VeskProcessor& p)
+                   {
+                       setVesk (p, 90.0f);
+                       inside (e).tickAt (inside (e).lastTickMs + 100.0);
+                   },
+                   1000 / 60 },
+        PaceCase { "ADialDragWakesItBeforeTheNextTick", 150,
+                   [] (VeskEditor& e, VeskProcessor&) { inside (e).dial.setValue (70.0, juce::sendNotificationSync); },
+                   1000 / 60 }),
+    ByCaseName {});
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "scene/VeskEditor.h"
+#include "tests/scene/MeterBlock.h"
+#include "tests/scene/RepaintRecorder.h"
 #include "tests/scene/VeskEditorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -10,34 +12,6 @@
 
 namespace vesk::test
 {
-
-// Catches the editor's repaint requests: a component with a cached image
-// reports every invalidated area to it, even when it is not on screen.
-class RepaintRecorder : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        everything = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    void clear()
-    {
-        areas.clear();
-        everything = false;
-    }
-
-    std::vector<juce::Rectangle<int>> areas;
-    bool everything = false;
-};
 
 // A scene editor on a processor that never runs: tests play the audio thread
 // by writing the meter values and counting blocks, and play the ticker by
@@ -65,12 +39,7 @@ protected:
     // One audio block whose band peaks and gain reduction the next tick takes.
     void block (float lowDb, float midDb = -100.0f, float highDb = -100.0f, float grDb = 0.0f)
     {
-        const auto peak = [] (float db) { return juce::Decibels::decibelsToGain (db, -100.0f); };
-        processor.lowPeak = peak (lowDb);
-        processor.midPeak = peak (midDb);
-        processor.highPeak = peak (highDb);
-        processor.grMaxDb = grDb;
-        ++processor.blockCount;
+        meterBlock (processor, lowDb, midDb, highDb, grDb);
     }
 
     // Runs the scene tick's intake and animation; returns what the intake saw.

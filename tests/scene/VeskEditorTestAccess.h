@@ -25,6 +25,7 @@ struct VeskEditorTestAccess
 
     // Ticks and meters.
     double& lastTickMs = editor.lastTickMs;
+    int& stillTicks = editor.stillTicks;
     int& lastBlockCount = editor.lastBlockCount;
     float& lampSmooth = editor.lampSmooth;
     int& quietTicks = editor.quietTicks;
@@ -73,6 +74,9 @@ struct VeskEditorTestAccess
     // Art warming.
     std::map<juce::String, juce::Image>& warmImages = editor.warmImages;
     int& warmScale = editor.warmScale;
+    bool& useScaledPictures = editor.useScaledPictures;
+    int& scaledPending = editor.scaledPending;
+    std::map<juce::String, std::vector<VeskEditor::ScaledPicture>>& scaledPictures = editor.scaledPictures;
 
     // Steps.
     void tickAt (double nowMs) { editor.tickAt (nowMs); }

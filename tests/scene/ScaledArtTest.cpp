@@ -1,0 +1,138 @@
+// The scaled pictures: a scene drawn from them looks as the same scene drawn
+// by resampling every picture on every paint, at the design size, at whole
+// multiples of it and in between, resting and in the middle of a hit.
+#include "EditorHarness.h"
+#include "tests/scene/MeterBlock.h"
+#include "support/CaseNames.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+// Rounding when a sample is stored and blended again, nothing more.
+constexpr int levelTolerance = 2;
+
+struct Scene
+{
+    const char* name;
+    int width, height;
+    float knob;
+    bool hits; // loud bands with deep gain reduction for a tenth of a second
+};
+
+void PrintTo (const Scene& scene, std::ostream* os) { *os << scene.name; }
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Point<int>& where)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
+            const auto d = std::max ({ std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
+                                       std::abs (ca.getBlue() - cb.getBlue()),
+                                       std::abs (ca.getAlpha() - cb.getAlpha()) });
+
+            if (d > largest)
+            {
+                largest = d;
+                where = { x, y };
+            }
+        }
+    }
+
+    return largest;
+}
+
+class ScaledPictures : public ::testing::TestWithParam<Scene>
+{
+protected:
+    void SetUp() override
+    {
+        auto* parameter = processor.parameterState.getParameter ("vesk");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (GetParam().knob));
+
+        editor = std::make_unique<VeskEditor> (processor);
+        inside (*editor).ticker.stopTimer();
+        editor->setSize (GetParam().width, GetParam().height);
+
+        // As the render tool feeds it: one block a tick, the hit on the first.
+        for (int tick = 0; tick < 6; ++tick)
+        {
+            if (GetParam().hits)
+                vesk::test::meterBlock (processor, -4.0f, -8.0f, -12.0f, 12.0f);
+            else
+                vesk::test::meterBlock (processor, -100.0f, -100.0f, -100.0f, 0.0f);
+
+            editor->tick (1.0f / 60.0f);
+        }
+
+        // Every picture of the scale decoded, so both ways draw from the same.
+        render();
+        ASSERT_TRUE (vesk::test::runMessagesUntil ([this] { return inside (*editor).warmImages.size() == 44; },
+                                                   20000));
+    }
+
+    juce::Image render()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+        return image;
+    }
+
+    int scaledPicturesShown()
+    {
+        int shown = 0;
+
+        for (const auto& [name, placements] : inside (*editor).scaledPictures)
+            for (const auto& placement : placements)
+                shown += placement.image.isValid() ? 1 : 0;
+
+        return shown;
+    }
+
+    VeskProcessor processor;
+    std::unique_ptr<VeskEditor> editor;
+};
+
+TEST_P (ScaledPictures, ShowTheSceneAsThePlainDrawDoes)
+{
+    inside (*editor).useScaledPictures = false;
+    const auto plain = render();
+
+    inside (*editor).useScaledPictures = true;
+    render();
+    ASSERT_TRUE (vesk::test::runMessagesUntil ([this] { return inside (*editor).scaledPending == 0; }, 20000));
+    const auto scaled = render();
+
+    // The panel and every layer at rest come from the scaled pictures.
+    ASSERT_GE (scaledPicturesShown(), GetParam().hits ? 2 : 12);
+
+    juce::Point<int> where;
+    const auto difference = largestChannelDifference (plain, scaled, where);
+    RecordProperty ("largestDifference", difference);
+    EXPECT_LE (difference, levelTolerance) << "at " << where.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Scenes, ScaledPictures,
+    ::testing::Values (Scene { "DesignSizeKnob0", 560, 420, 0.0f, false },
+                       Scene { "DesignSizeKnob100Hits", 560, 420, 100.0f, true },
+                       Scene { "DoubleKnob35Hits", 1120, 840, 35.0f, true },
+                       Scene { "DoubleKnob100", 1120, 840, 100.0f, false },
+                       Scene { "TripleKnob35", 1680, 1260, 35.0f, false },
+                       Scene { "TripleKnob0Hits", 1680, 1260, 0.0f, true },
+                       Scene { "BetweenKnob35Hits", 777, 555, 35.0f, true },
+                       Scene { "BetweenKnob100", 777, 555, 100.0f, false },
+                       Scene { "BetweenKnob0", 777, 555, 0.0f, false }),
+    ByCaseName {});
+
+} // namespace
