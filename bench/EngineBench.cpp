@@ -23,11 +23,20 @@ double threadCpuSeconds()
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
 
-enum class Knob { still, automated };
+enum class Knob
+{
+    still,
+    automated
+};
 // portable: plain x86-64 throughout; wide: the calibrator's simulations and
 // the live sub-steps take their AVX2 and FMA builds; widest: the simulations
 // take AVX-512 instead.
-enum class Simulation { portable, wide, widest };
+enum class Simulation
+{
+    portable,
+    wide,
+    widest
+};
 
 void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, Simulation simulation)
 {
@@ -99,11 +108,8 @@ void registerAll()
         for (const auto rate : { 44100.0, 48000.0 })
             for (const auto knob : { Knob::still, Knob::automated })
             {
-                const auto name = std::string ("Engine/stereo/") + (rate == 44100.0 ? "44k1" : "48k")
-                                  + (knob == Knob::still ? "/knobStill" : "/knobAutomated")
-                                  + (simulation == Simulation::widest ? "/widest"
-                                     : simulation == Simulation::wide   ? "/wide"
-                                                                        : "/portable");
+                const auto name = std::string ("Engine/stereo/") + (rate == 44100.0 ? "44k1" : "48k") + (knob == Knob::still ? "/knobStill" : "/knobAutomated") + (simulation == Simulation::widest ? "/widest" : simulation == Simulation::wide ? "/wide"
+                                                                                                                                                                                                                                                 : "/portable");
                 benchmark::RegisterBenchmark (name.c_str(), engineRealTime, rate, knob, simulation);
             }
 }

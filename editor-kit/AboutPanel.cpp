@@ -8,8 +8,8 @@ namespace bk
 {
 
 EditorBase::AboutPanel::AboutPanel()
-    : siteButton (product::webDomain()),
-      closeButton ("Close")
+    : siteButton (product::webDomain())
+    , closeButton ("Close")
 {
     setOpaque (true);
 

@@ -26,7 +26,7 @@ public:
     {
         const void* data = nullptr; // not owned; null: no picture at this density
         int size = 0;
-        juce::Image image;          // invalid until first decoded
+        juce::Image image; // invalid until first decoded
     };
 
     ArtItem() = default;

@@ -44,8 +44,7 @@ ButtonGroup::ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce:
 
         // The radio group has switched this button on (and the others off,
         // whose own clicks then send nothing) before this runs.
-        button->onClick = [this, i]
-        {
+        button->onClick = [this, i] {
             if (attachment != nullptr && buttons[i]->getToggleState())
                 attachment->setValueAsCompleteGesture ((float) i);
         };

@@ -26,12 +26,12 @@ namespace
 }
 
 EditorBase::EditorBase (juce::AudioProcessor& owner, const ArtSource& artSource, int width, int height)
-    : juce::AudioProcessorEditor (owner),
-      artCache (ArtStoreCache::getShared()),
-      skin (artCache->storeFor (artSource)),
-      badge (product::maker),
-      designWidth (width),
-      designHeight (height)
+    : juce::AudioProcessorEditor (owner)
+    , artCache (ArtStoreCache::getShared())
+    , skin (artCache->storeFor (artSource))
+    , badge (product::maker)
+    , designWidth (width)
+    , designHeight (height)
 {
     lookAndFeel.skin = &skin;
     setLookAndFeel (&lookAndFeel);

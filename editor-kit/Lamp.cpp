@@ -43,14 +43,13 @@ void Lamp::paint (juce::Graphics& g)
             return;
     }
 
-    const auto colour = state == 0 ? Palette::line
-                      : state == 1 ? Palette::amber
-                      : state == 2 ? Palette::green
-                                   : Palette::accent;
+    const auto colour = state == 0   ? Palette::line
+                        : state == 1 ? Palette::amber
+                        : state == 2 ? Palette::green
+                                     : Palette::accent;
 
     const auto d = juce::jmin (bounds.getWidth(), bounds.getHeight());
-    const auto body = juce::Rectangle<float> (d, d).withCentre (bounds.getCentre())
-                          .reduced (0.12f * d);
+    const auto body = juce::Rectangle<float> (d, d).withCentre (bounds.getCentre()).reduced (0.12f * d);
 
     g.setColour (colour);
     g.fillEllipse (body);

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+// clang-format off
 namespace bk
 {
 
@@ -21,3 +22,4 @@ struct Palette
 };
 
 } // namespace bk
+// clang-format on

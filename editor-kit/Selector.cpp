@@ -62,7 +62,7 @@ bool Selector::paintFromArt (juce::Graphics& g)
     const auto frame = juce::jlimit (0, frameCount - 1, getSelectedItemIndex());
 
     return skin->find (artName)->drawFrame (g, getLocalBounds().toFloat(), skin->pixelScale (g),
-                                             frame, frameCount);
+                                            frame, frameCount);
 }
 
 } // namespace bk

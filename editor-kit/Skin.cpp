@@ -4,17 +4,17 @@ namespace bk
 {
 
 Skin::Skin (ArtStore& artStore)
-    : knob (artStore.find ("knob")),
-      toggle (artStore.find ("toggle")),
-      button (artStore.find ("button")),
-      lamp (artStore.find ("lamp")),
-      bezel (artStore.find ("bezel")),
-      glyphs (artStore.find ("glyphs")),
-      panel (artStore.find ("panel")),
-      lettering (artStore.find ("lettering")),
-      selector (artStore.find ("selector")),
-      manifest (artStore.manifest),
-      store (&artStore)
+    : knob (artStore.find ("knob"))
+    , toggle (artStore.find ("toggle"))
+    , button (artStore.find ("button"))
+    , lamp (artStore.find ("lamp"))
+    , bezel (artStore.find ("bezel"))
+    , glyphs (artStore.find ("glyphs"))
+    , panel (artStore.find ("panel"))
+    , lettering (artStore.find ("lettering"))
+    , selector (artStore.find ("selector"))
+    , manifest (artStore.manifest)
+    , store (&artStore)
 {
 }
 

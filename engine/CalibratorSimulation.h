@@ -8,12 +8,12 @@ namespace vesk
     breakpoint records themselves. */
 struct SimulationStep
 {
-    double peak = 0.0;               // input peak of this sample, before any gain
-    double powerSum = 0.0;           // K-weighted input power, summed over the channels
-    double powerWeight = 0.0;        // averaging weight of the output power
-    double slowPowerWeight = 0.0;    // weight of its second average
-    bool gateOpen = false;           // the averages move only while the input is above the gate
-    double peakAttackCoeff = 0.0;    // peak stage at the base rate
+    double peak = 0.0;            // input peak of this sample, before any gain
+    double powerSum = 0.0;        // K-weighted input power, summed over the channels
+    double powerWeight = 0.0;     // averaging weight of the output power
+    double slowPowerWeight = 0.0; // weight of its second average
+    bool gateOpen = false;        // the averages move only while the input is above the gate
+    double peakAttackCoeff = 0.0; // peak stage at the base rate
     double peakReleaseFactor = 0.0;
     double peakSlope = 1.0;
     double gainElementRest = 0.0;

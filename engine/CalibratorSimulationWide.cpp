@@ -24,9 +24,15 @@ namespace
         static constexpr int width = 12;
 
         template <typename Op>
-        static V each (Op op) noexcept { return { { op (0), op (1), op (2) } }; }
+        static V each (Op op) noexcept
+        {
+            return { { op (0), op (1), op (2) } };
+        }
 
-        static V load (const double* p) noexcept { return each ([p] (int i) { return _mm256_load_pd (p + 4 * i); }); }
+        static V load (const double* p) noexcept
+        {
+            return each ([p] (int i) { return _mm256_load_pd (p + 4 * i); });
+        }
 
         static void store (double* p, V a) noexcept
         {
@@ -34,6 +40,7 @@ namespace
                 _mm256_store_pd (p + 4 * i, a.r[i]);
         }
 
+        // clang-format off
         static V broadcast (double x) noexcept { const auto v = _mm256_set1_pd (x); return { { v, v, v } }; }
         static V min (V a, V b) noexcept { return each ([&] (int i) { return _mm256_min_pd (a.r[i], b.r[i]); }); }
         static V max (V a, V b) noexcept { return each ([&] (int i) { return _mm256_max_pd (a.r[i], b.r[i]); }); }
@@ -43,6 +50,7 @@ namespace
         static Mask greater (V a, V b) noexcept { return each ([&] (int i) { return _mm256_cmp_pd (a.r[i], b.r[i], _CMP_GT_OQ); }); }
         static Mask lessEqual (V a, V b) noexcept { return each ([&] (int i) { return _mm256_cmp_pd (a.r[i], b.r[i], _CMP_LE_OQ); }); }
         static V select (Mask m, V a, V b) noexcept { return each ([&] (int i) { return _mm256_blendv_pd (b.r[i], a.r[i], m.r[i]); }); }
+        // clang-format on
 
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
@@ -65,8 +73,7 @@ namespace
         // biased exponent in its low bits, which move up into place.
         static V timesPowerOfTwo (V p, V n) noexcept
         {
-            return each ([&] (int i)
-            {
+            return each ([&] (int i) {
                 const auto biased = _mm256_add_pd (n.r[i], _mm256_set1_pd (4503599627370496.0 + 1023.0));
                 const auto scale = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (biased), 52));
                 return _mm256_mul_pd (p.r[i], scale);
@@ -76,10 +83,12 @@ namespace
 
     using V = WideLanes::V;
 
+    // clang-format off
     inline V operator+ (V a, V b) noexcept { return WideLanes::each ([&] (int i) { return _mm256_add_pd (a.r[i], b.r[i]); }); }
     inline V operator- (V a, V b) noexcept { return WideLanes::each ([&] (int i) { return _mm256_sub_pd (a.r[i], b.r[i]); }); }
     inline V operator* (V a, V b) noexcept { return WideLanes::each ([&] (int i) { return _mm256_mul_pd (a.r[i], b.r[i]); }); }
     inline V operator/ (V a, V b) noexcept { return WideLanes::each ([&] (int i) { return _mm256_div_pd (a.r[i], b.r[i]); }); }
+    // clang-format on
 }
 
 void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step) noexcept

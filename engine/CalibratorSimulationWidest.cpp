@@ -7,8 +7,8 @@
 // GCC 12's AVX-512 header trips its own uninitialised-value warning on the
 // placeholder operands of unmasked operations.
 #if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic ignored "-Wuninitialized"
- #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
 #include <immintrin.h>
@@ -43,9 +43,11 @@ namespace
             _mm256_store_pd (p + 8, a.hi);
         }
 
+        // clang-format off
         static V broadcast (double x) noexcept { return { _mm512_set1_pd (x), _mm256_set1_pd (x) }; }
         static V min (V a, V b) noexcept { return { _mm512_min_pd (a.lo, b.lo), _mm256_min_pd (a.hi, b.hi) }; }
         static V max (V a, V b) noexcept { return { _mm512_max_pd (a.lo, b.lo), _mm256_max_pd (a.hi, b.hi) }; }
+        // clang-format on
 
         static V abs (V a) noexcept
         {
@@ -110,10 +112,12 @@ namespace
 
     using V = WidestLanes::V;
 
+    // clang-format off
     inline V operator+ (V a, V b) noexcept { return { _mm512_add_pd (a.lo, b.lo), _mm256_add_pd (a.hi, b.hi) }; }
     inline V operator- (V a, V b) noexcept { return { _mm512_sub_pd (a.lo, b.lo), _mm256_sub_pd (a.hi, b.hi) }; }
     inline V operator* (V a, V b) noexcept { return { _mm512_mul_pd (a.lo, b.lo), _mm256_mul_pd (a.hi, b.hi) }; }
     inline V operator/ (V a, V b) noexcept { return { _mm512_div_pd (a.lo, b.lo), _mm256_div_pd (a.hi, b.hi) }; }
+    // clang-format on
 }
 
 void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step) noexcept

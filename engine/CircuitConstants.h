@@ -1,5 +1,6 @@
 #pragma once
 
+// clang-format off
 // The values of the circuit, each written once: the knob law, the live
 // circuit model, the calibrator's simulations and the make-up all read them
 // from here. Only constants, no functions: the calibrator's wide builds
@@ -45,3 +46,4 @@ inline constexpr double workingLevelDb = -24.0;          // part level the drive
 inline constexpr double maxDriveDb = 12.0;               // drive range either way
 inline constexpr double flushLevel = 1.0e-30;            // recursive states below this become 0
 } // namespace vesk::circuit
+// clang-format on

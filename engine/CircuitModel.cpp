@@ -12,9 +12,9 @@
 // GCC and Clang can build one function for wider instructions than the rest
 // of the file; elsewhere the sub-steps are built once, portably.
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
- #define VESK_FUSED_SUB_STEPS 1
+#define VESK_FUSED_SUB_STEPS 1
 #else
- #define VESK_FUSED_SUB_STEPS 0
+#define VESK_FUSED_SUB_STEPS 0
 #endif
 
 namespace vesk
@@ -127,8 +127,7 @@ void CompressorEngine::refreshSubStep() noexcept
             d.network.idle = solveDiode (0.0, releaseResistance, subPeriod);
     }
 
-    if (d.threshold != threshold || d.sideChainGain != sideChainGain
-        || d.peakThreshold != peakThreshold || d.peakSlope != peakSlope)
+    if (d.threshold != threshold || d.sideChainGain != sideChainGain || d.peakThreshold != peakThreshold || d.peakSlope != peakSlope)
     {
         d.threshold = threshold;
         d.sideChainGain = sideChainGain;
@@ -253,8 +252,9 @@ namespace
     // they call is inlined into this one function, so the wider instructions
     // stay inside it and never reach the code that runs on any x86-64.
     __attribute__ ((target ("avx2,fma"), flatten))
-    Element fourSubStepsFused (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
-                               double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+    Element
+    fourSubStepsFused (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+                       double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
     {
         return fourSubSteps (d, state, level, subSamples, numActiveChannels);
     }

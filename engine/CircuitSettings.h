@@ -8,12 +8,12 @@ namespace vesk
 /** The circuit values of one knob setting at one part level. */
 struct CircuitSettings
 {
-    double r1 = 0.0;                 // side-chain amplifier feedback resistance, ohm
-    double attackResistance = 0.0;   // side-chain charge resistance, ohm
-    double releaseResistance = 0.0;  // side-chain discharge resistance, ohm
-    double circuitGainDb = 0.0;      // gain in front of the circuit
-    double driveDb = 0.0;            // brings the part to the working level
-    double makeupDb = 0.0;           // output gain of the setting
+    double r1 = 0.0;                // side-chain amplifier feedback resistance, ohm
+    double attackResistance = 0.0;  // side-chain charge resistance, ohm
+    double releaseResistance = 0.0; // side-chain discharge resistance, ohm
+    double circuitGainDb = 0.0;     // gain in front of the circuit
+    double driveDb = 0.0;           // brings the part to the working level
+    double makeupDb = 0.0;          // output gain of the setting
 };
 
 /** Knob values at which the calibrator runs its simulations. */
@@ -32,8 +32,8 @@ struct BreakpointState
     double circuitGain = 1.0;
     double kneeWidth = 1.0;
     double peakKneeWidth = 1.0;
-    double kneeScale = 0.25;         // 1 / (4 kneeWidth)
-    double peakKneeScale = 0.25;     // 1 / (4 peakKneeWidth)
+    double kneeScale = 0.25;     // 1 / (4 kneeWidth)
+    double peakKneeScale = 0.25; // 1 / (4 peakKneeWidth)
 
     // side-chain step coefficients, charging and idle
     double chargeV1V1 = 0.0;

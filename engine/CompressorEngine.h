@@ -122,7 +122,12 @@ public:
 
     /** What the tracker made of the window that closed in this input sample:
         the calibrator learns from a window only when the tracker does. */
-    enum class WindowVerdict { open, kept, discarded };
+    enum class WindowVerdict
+    {
+        open,
+        kept,
+        discarded
+    };
     WindowVerdict windowVerdict = WindowVerdict::open;
 
     // Bypass delay: channel c in slots 7c .. 7c + 6
@@ -144,10 +149,10 @@ public:
     double fastPowerCoeff = 0.0;
     double gateLevel = 1.0e-6;
     double fastInputPower = 0.0;
-    double inputPower = 0.0;        // K-weighted input power after the drive
+    double inputPower = 0.0; // K-weighted input power after the drive
     double inputPowerSlow = 0.0;
     double calibrationTau = 0.4;
-    double calibrationDriveDb = 0.0;   // the drive when the averaging last restarted
+    double calibrationDriveDb = 0.0; // the drive when the averaging last restarted
 
     // Loudness make-up
     double outputGainDb = 0.0;
@@ -173,10 +178,10 @@ public:
         gain (v - t) above. */
     struct Knee
     {
-        double offset = 0.0;         // w - t
-        double span = 0.0;           // 2 w
-        double top = 0.0;            // t + w
-        double curveGain = 0.0;      // gain / (4 w)
+        double offset = 0.0;    // w - t
+        double span = 0.0;      // 2 w
+        double top = 0.0;       // t + w
+        double curveGain = 0.0; // gain / (4 w)
         double gain = 0.0;
     };
 

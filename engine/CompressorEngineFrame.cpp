@@ -8,29 +8,29 @@ namespace vesk
 {
 namespace
 {
-[[gnu::always_inline]] inline void upsampleChannel (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
-{
-    double a[2];
-    state.upStage1.interpolate (x, a);
+    [[gnu::always_inline]] inline void upsampleChannel (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
+    {
+        double a[2];
+        state.upStage1.interpolate (x, a);
 
-    // The second stage is two independent filters, one per first-stage
-    // branch, each advancing once per input sample.
-    double early[2], late[2];
-    state.upStage2[0].interpolate (a[0], early);
-    state.upStage2[1].interpolate (a[1], late);
+        // The second stage is two independent filters, one per first-stage
+        // branch, each advancing once per input sample.
+        double early[2], late[2];
+        state.upStage2[0].interpolate (a[0], early);
+        state.upStage2[1].interpolate (a[1], late);
 
-    subSamples[0] = early[0];
-    subSamples[1] = early[1];
-    subSamples[2] = late[0];
-    subSamples[3] = late[1];
-}
+        subSamples[0] = early[0];
+        subSamples[1] = early[1];
+        subSamples[2] = late[0];
+        subSamples[3] = late[1];
+    }
 
-[[gnu::always_inline]] inline double downsampleChannel (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
-{
-    const auto m0 = state.downStage2[0].decimate (subSamples[0], subSamples[1]);
-    const auto m1 = state.downStage2[1].decimate (subSamples[2], subSamples[3]);
-    return state.downStage1.decimate (m0, m1);
-}
+    [[gnu::always_inline]] inline double downsampleChannel (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
+    {
+        const auto m0 = state.downStage2[0].decimate (subSamples[0], subSamples[1]);
+        const auto m1 = state.downStage2[1].decimate (subSamples[2], subSamples[3]);
+        return state.downStage1.decimate (m0, m1);
+    }
 }
 
 void CompressorEngine::upsample (ChannelState& state, double x, double (&subSamples)[4]) noexcept

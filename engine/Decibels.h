@@ -14,7 +14,7 @@ namespace vesk
     agrees with the library to within a unit in the last place. */
 inline double dbToGain (double db) noexcept
 {
-    constexpr double nepersPerDb = 0.11512925464970229;   // ln 10 / 20
+    constexpr double nepersPerDb = 0.11512925464970229; // ln 10 / 20
     return fastmath::fastExp (db * nepersPerDb);
 }
 

@@ -81,7 +81,7 @@ namespace detail
 
         for (int i = 0; i < tableSize; ++i)
         {
-            const auto units = 48 + i;   // steps of 1/128 of the binade; 0.6875 = (1 + 48/128) / 2
+            const auto units = 48 + i; // steps of 1/128 of the binade; 0.6875 = (1 + 48/128) / 2
             const auto below1 = units < 128;
             const long double lo = below1 ? 0.5L * (1.0L + units / 128.0L) : 1.0L + (units - 128) / 128.0L;
             const long double width = below1 ? 1.0L / 256.0L : 1.0L / 128.0L;
@@ -96,7 +96,7 @@ namespace detail
 
     struct ExpTable
     {
-        double powers[tableSize] {};   // 2^(j / 128)
+        double powers[tableSize] {}; // 2^(j / 128)
     };
 
     constexpr ExpTable makeExpTable()
@@ -112,7 +112,7 @@ namespace detail
     inline constexpr LogTable logTable = makeLogTable();
     inline constexpr ExpTable expTable = makeExpTable();
 
-    constexpr std::uint64_t logOffset = 0x3fe6000000000000ull;   // bits of 0.6875
+    constexpr std::uint64_t logOffset = 0x3fe6000000000000ull; // bits of 0.6875
 
     // ln 2 split so that k ln2High is exact for any binary exponent k.
     constexpr double ln2High = 0x1.62e42fefa3800p-1;
@@ -162,8 +162,7 @@ inline double fastLog (double x) noexcept
     // log1p(r) = r + r^2 (-1/2 + r/3 - r^2/4 + ... - r^6/8), |r| <= 1/128,
     // the series taken in pairs of terms for a short chain of dependent steps.
     const auto r4 = r2 * r2;
-    const auto p = ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2))
-                   + r4 * ((-1.0 / 6.0 + r * (1.0 / 7.0)) + r2 * -0.125);
+    const auto p = ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2)) + r4 * ((-1.0 / 6.0 + r * (1.0 / 7.0)) + r2 * -0.125);
 
     const auto w = k * ln2High + entry.logC;
     const auto hi = w + r;
@@ -189,8 +188,7 @@ inline double fastExp (double x) noexcept
     // 2^(n / 128): the table gives the fraction, and n's upper bits, moved
     // into the exponent field, the whole power of two.
     const auto nBits = bitsOf (shifted) << (52 - tableBits);
-    const auto scale = fromBits (bitsOf (expTable.powers[bitsOf (shifted) & tableMask])
-                                 + (nBits & 0xfff0000000000000ull));
+    const auto scale = fromBits (bitsOf (expTable.powers[bitsOf (shifted) & tableMask]) + (nBits & 0xfff0000000000000ull));
 
     // e^r - 1 = r + r^2 (1/2 + r/6 + r^2/24 + r^3/120)
     const auto r2 = r * r;

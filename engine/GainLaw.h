@@ -32,13 +32,13 @@ namespace gainlaw
 
     struct MantissaEntry
     {
-        double c, invC, power;   // c, 1 / c, c^1.062
+        double c, invC, power; // c, 1 / c, c^1.062
     };
 
     struct Tables
     {
         MantissaEntry mantissa[mantissaEntries] {};
-        double binade[binades] {};   // 2^(1.062 e) / 0.958^1.062 for e from lowestBinade
+        double binade[binades] {}; // 2^(1.062 e) / 0.958^1.062 for e from lowestBinade
     };
 
     constexpr long double power (long double c, long double p)
@@ -100,7 +100,7 @@ inline double gainLawPower (double v) noexcept
     using fastmath::detail::fromBits;
 
     const auto bits = bitsOf (v);
-    const auto binade = (int) (bits >> 52) - 1023;   // the sign bit is 0 for v > 0
+    const auto binade = (int) (bits >> 52) - 1023; // the sign bit is 0 for v > 0
     const auto j = binade - lowestBinade;
 
     // Binades beyond the table, which also takes in subnormals, infinities

@@ -1,5 +1,6 @@
 #pragma once
 
+// clang-format off
 // Allpass coefficients of the two halfband stages of the 4x oversampler.
 // Branch b of a stage runs entries b, b + 2, b + 4, ... in section order.
 namespace vesk
@@ -19,3 +20,4 @@ inline constexpr double stage2Coefficients[4] { 0.07986642623635744,   // 0
                                                 0.5453236510711317,    // 2
                                                 0.8344118914807366 };  // 3
 } // namespace vesk
+// clang-format on

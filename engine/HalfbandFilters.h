@@ -8,10 +8,10 @@
 
 // Every x86-64 processor has SSE2; elsewhere the branches run one by one.
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
- #include <emmintrin.h>
- #define VESK_HALFBAND_PAIRS 1
+#include <emmintrin.h>
+#define VESK_HALFBAND_PAIRS 1
 #else
- #define VESK_HALFBAND_PAIRS 0
+#define VESK_HALFBAND_PAIRS 0
 #endif
 
 namespace vesk
@@ -32,7 +32,7 @@ struct AllpassBranchPair
         s). */
     void process (double (&v)[2], const double* coefficients) noexcept
     {
-       #if VESK_HALFBAND_PAIRS
+#if VESK_HALFBAND_PAIRS
         // The same arithmetic as below, both branches in one register; the
         // flush keeps a +0 where the value is below the threshold.
         const auto threshold = _mm_set1_pd (flushThreshold);
@@ -46,11 +46,11 @@ struct AllpassBranchPair
             _mm_storeu_pd (x[s], in);
             const auto tiny = _mm_cmplt_pd (_mm_and_pd (out, magnitude), threshold);
             _mm_storeu_pd (y[s], _mm_andnot_pd (tiny, out));
-            in = out;   // the unflushed value goes on
+            in = out; // the unflushed value goes on
         }
 
         _mm_storeu_pd (v, in);
-       #else
+#else
         for (size_t s = 0; s < numSections; ++s)
         {
             for (size_t b = 0; b < 2; ++b)
@@ -58,10 +58,10 @@ struct AllpassBranchPair
                 const auto out = (v[b] - y[s][b]) * coefficients[2 * s + b] + x[s][b];
                 x[s][b] = v[b];
                 y[s][b] = flushed (out);
-                v[b] = out;   // the unflushed value goes on
+                v[b] = out; // the unflushed value goes on
             }
         }
-       #endif
+#endif
     }
 
     void reset() noexcept { *this = {}; }

@@ -60,7 +60,7 @@ namespace
     }
 
     // Inlined into the knob's glide, which runs them on every sample.
-    [[gnu::always_inline]] inline double attackResistanceFor (double d)  { return attackStartOhm * alongTravel (logAttackBase, lowerFraction (d)); }
+    [[gnu::always_inline]] inline double attackResistanceFor (double d) { return attackStartOhm * alongTravel (logAttackBase, lowerFraction (d)); }
     [[gnu::always_inline]] inline double releaseResistanceFor (double d) { return releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d)); }
 
     // The side chain's values that follow from the feedback resistor. The
@@ -254,8 +254,7 @@ void CompressorEngine::shiftSidechainForKnob (double oldKnob, double newKnob)
     const auto from = knobSegment (oldKnob);
     const auto to = knobSegment (newKnob);
 
-    const auto at = [] (const double* state, KnobSegment s)
-    {
+    const auto at = [] (const double* state, KnobSegment s) {
         return state[s.index] + s.fraction * (state[s.index + 1] - state[s.index]);
     };
 

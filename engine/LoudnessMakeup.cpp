@@ -22,18 +22,18 @@ namespace
     constexpr int correctionInterval = 32;
 
     constexpr double fastAverageSeconds = 0.05;
-    constexpr double slowAverageRatio = 0.3125;      // second average, of calibrationTau
+    constexpr double slowAverageRatio = 0.3125; // second average, of calibrationTau
     constexpr double firstTauSeconds = 0.4;
     constexpr double lastTauSeconds = 8.0;
     constexpr double driveMoveRestartDb = 3.0;
 
     // K-weighting: a +4 dB high shelf around 1.7 kHz and a 38 Hz high-pass,
     // both bilinear with pre-warping, so they hold at every sample rate.
-    constexpr double shelfWarp = 5284.078578647628;        // pi x 1681.974450955533 Hz
-    constexpr double shelfGainExponent = 0.19999219269866736;   // 3.999843853973347 dB / 20
+    constexpr double shelfWarp = 5284.078578647628;           // pi x 1681.974450955533 Hz
+    constexpr double shelfGainExponent = 0.19999219269866736; // 3.999843853973347 dB / 20
     constexpr double shelfBandExponent = 0.4996667741545416;
     constexpr double shelfQ = 0.7071752369554196;
-    constexpr double highPassWarp = 119.8061151453059;     // pi x 38.13547087602444 Hz
+    constexpr double highPassWarp = 119.8061151453059; // pi x 38.13547087602444 Hz
     constexpr double highPassQ = 0.5003270373238773;
     constexpr double halfPi = 1.5707963267948966;
 
@@ -49,7 +49,11 @@ namespace
     // Below twice the shelf's corner the warped frequency passes half the
     // sample rate and the filter cannot be formed; such a stage passes the
     // signal unchanged.
-    void setPassThrough (double (&c)[5]) { c[0] = 1.0; c[1] = c[2] = c[3] = c[4] = 0.0; }
+    void setPassThrough (double (&c)[5])
+    {
+        c[0] = 1.0;
+        c[1] = c[2] = c[3] = c[4] = 0.0;
+    }
 
     void setShelf (double (&c)[5], double sampleRate)
     {
@@ -159,16 +163,14 @@ void CompressorEngine::resetLoudness()
 
 void CompressorEngine::transferCalibratorCheckpoint (bool save) noexcept
 {
-    const auto transfer = [save] (auto& live, auto& kept)
-    {
+    const auto transfer = [save] (auto& live, auto& kept) {
         if (save)
             kept = live;
         else
             live = kept;
     };
 
-    const auto transferArray = [&] (auto& live, auto& kept)
-    {
+    const auto transferArray = [&] (auto& live, auto& kept) {
         for (size_t i = 0; i < std::size (live); ++i)
             transfer (live[i], kept[i]);
     };
@@ -298,8 +300,7 @@ void CompressorEngine::updateCorrections (bool changed)
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
-                ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
-                      - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
+                ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow) - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
                 : 0.0;
     }
 
@@ -312,8 +313,7 @@ void CompressorEngine::updateOutputGain()
 {
     const auto segment = knobSegment (knob);
     const auto* corrections = breakpoints.correctionDb;
-    const auto correctionDb = corrections[segment.index]
-                              + segment.fraction * (corrections[segment.index + 1] - corrections[segment.index]);
+    const auto correctionDb = corrections[segment.index] + segment.fraction * (corrections[segment.index + 1] - corrections[segment.index]);
 
     // Only the calibrator's correction is limited; the table and the drive
     // always apply in full.
@@ -325,8 +325,7 @@ void CompressorEngine::updateOutputGain()
         makeupColumn = LoudnessColumn::at (knob);
     }
 
-    const auto gainDb = makeupColumn.atLevel (smoothedLevelDb) - driveDb
-                        + std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
+    const auto gainDb = makeupColumn.atLevel (smoothedLevelDb) - driveDb + std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
 
     if (differs (gainDb, outputGainDb))
     {

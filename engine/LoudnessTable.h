@@ -1,5 +1,6 @@
 #pragma once
 
+// clang-format off
 // Make-up gain in dB that keeps the loudness constant, by part level (rows)
 // and knob position (columns, 0 to 100 in steps of 5).
 namespace vesk
@@ -20,3 +21,4 @@ inline constexpr double loudnessTable[loudnessRows][loudnessColumns] {
     {  4.19,  2.90,  1.71,  0.65, -0.57, -2.03, -3.61,  -5.02,  -5.97,  -6.93,  -7.94,  -8.98, -10.06, -11.18, -12.34, -13.53, -14.72, -15.98, -17.23, -18.45, -19.64 }, //  -6 dB
 };
 } // namespace vesk
+// clang-format on

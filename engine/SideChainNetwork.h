@@ -14,7 +14,7 @@ namespace vesk::network
 {
 struct Terms
 {
-    double a, b, c, det, driveTerm;   // det is that of the left-hand side
+    double a, b, c, det, driveTerm; // det is that of the left-hand side
 };
 
 inline Terms termsFor (double attackConductance, double releaseConductance, double period) noexcept

@@ -7,8 +7,8 @@
 VeskProcessor::VeskProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, nullptr, "STATE", createParameterLayout())
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameterState (*this, nullptr, "STATE", createParameterLayout())
 {
     knobParameter = dynamic_cast<juce::AudioParameterFloat*> (parameterState.getParameter (parameterId));
     jassert (knobParameter != nullptr);

@@ -72,7 +72,7 @@ private:
     std::atomic<double> restoredPartSeconds { 0.0 };
     std::atomic<bool> restorePending { false };
     vesk::BandMeter bandMeter;
-    bool processedSincePrepare = false;   // audio thread only
+    bool processedSincePrepare = false; // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskProcessor)
 };

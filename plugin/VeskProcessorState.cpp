@@ -10,53 +10,53 @@
 
 namespace
 {
-    constexpr double restoredLevelFallbackDb = -24.0;
+constexpr double restoredLevelFallbackDb = -24.0;
 
-    struct Part
-    {
-        double levelDb = 0.0;
-        double seconds = 0.0;
-    };
+struct Part
+{
+    double levelDb = 0.0;
+    double seconds = 0.0;
+};
 
-    /** Whether a part's duration counts as positive. A subnormal one does
+/** Whether a part's duration counts as positive. A subnormal one does
         not: the audio thread, which runs with denormals off, would read it as
         0 and drop the part that a save before it would have kept. */
-    bool isPositiveDuration (double seconds)
-    {
-        return seconds >= std::numeric_limits<double>::min();
-    }
+bool isPositiveDuration (double seconds)
+{
+    return seconds >= std::numeric_limits<double>::min();
+}
 
-    /** The part a restored pair turns into on the audio thread, or nothing
+/** The part a restored pair turns into on the audio thread, or nothing
         when the pair would be dropped there. */
-    std::optional<Part> partToApply (double levelDb, double seconds)
-    {
-        if (! std::isfinite (levelDb) || ! isPositiveDuration (seconds))
-            return std::nullopt;
+std::optional<Part> partToApply (double levelDb, double seconds)
+{
+    if (! std::isfinite (levelDb) || ! isPositiveDuration (seconds))
+        return std::nullopt;
 
-        // A level within 1e-30 dB of 0 is 0, as in every engine state: a
-        // subnormal one would not read back as itself on the next load.
-        return Part { vesk::flushed (std::clamp (levelDb, vesk::minPartLevelDb, vesk::maxPartLevelDb)),
-                      std::min (seconds, vesk::maxPartSeconds) };
-    }
+    // A level within 1e-30 dB of 0 is 0, as in every engine state: a
+    // subnormal one would not read back as itself on the next load.
+    return Part { vesk::flushed (std::clamp (levelDb, vesk::minPartLevelDb, vesk::maxPartLevelDb)),
+                  std::min (seconds, vesk::maxPartSeconds) };
+}
 
-    /** The number a text holds, read as the framework reads it ("35.0",
+/** The number a text holds, read as the framework reads it ("35.0",
         "1e2", "2e3;" and "80 dB" included), or nothing when the text holds
         none: empty, a word, not a number, or a number that runs on into
         letters or digits ("0x40", "12abc"). */
-    std::optional<double> readNumber (const juce::String& text)
-    {
-        auto p = text.getCharPointer();
-        const auto start = p.findEndOfWhitespace();
-        const auto number = juce::CharacterFunctions::readDoubleValue (p);
+std::optional<double> readNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    const auto start = p.findEndOfWhitespace();
+    const auto number = juce::CharacterFunctions::readDoubleValue (p);
 
-        if (p == start || std::isnan (number))
-            return std::nullopt;
+    if (p == start || std::isnan (number))
+        return std::nullopt;
 
-        if (juce::CharacterFunctions::isLetterOrDigit (*p) || *p == '.' || *p == '_')
-            return std::nullopt;
+    if (juce::CharacterFunctions::isLetterOrDigit (*p) || *p == '.' || *p == '_')
+        return std::nullopt;
 
-        return number;
-    }
+    return number;
+}
 }
 
 void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -121,8 +121,7 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto held = parameter->convertFrom0to1 (parameter->convertTo0to1 (inRange));
 
         juce::ValueTree state (parameterState.state.getType());
-        state.appendChild ({ vesk::stateNames::parameter, { { vesk::stateNames::parameterId, parameterId },
-                                                            { vesk::stateNames::parameterValue, (double) held } } },
+        state.appendChild ({ vesk::stateNames::parameter, { { vesk::stateNames::parameterId, parameterId }, { vesk::stateNames::parameterValue, (double) held } } },
                            nullptr);
         parameterState.replaceState (state);
     }

@@ -1,9 +1,9 @@
 #include "scene/ArtPool.h"
 
 ArtPool::ArtPool (const juce::String& threadName, int queueCapacity)
-    : fifo (juce::jmax (2, queueCapacity)),
-      slots ((size_t) juce::jmax (2, queueCapacity)),
-      worker (*this, threadName)
+    : fifo (juce::jmax (2, queueCapacity))
+    , slots ((size_t) juce::jmax (2, queueCapacity))
+    , worker (*this, threadName)
 {
     worker.startThread();
 }

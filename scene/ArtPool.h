@@ -47,7 +47,10 @@ private:
     class Worker : public juce::Thread
     {
     public:
-        Worker (ArtPool& owner, const juce::String& name) : juce::Thread (name), pool (owner) {}
+        Worker (ArtPool& owner, const juce::String& name)
+            : juce::Thread (name)
+            , pool (owner)
+        {}
         void run() override { pool.runJobs(); }
 
     private:

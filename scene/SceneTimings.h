@@ -2,6 +2,7 @@
 
 #include "plugin/VeskProcessor.h"
 
+// clang-format off
 // The numbers of the scene's tick: how it hears the music and how each
 // animated element moves. Times in seconds, levels in dB, distances in design
 // pixels, angles in degrees. A type here is the type the tick computes in:
@@ -150,3 +151,4 @@ constexpr float standsMargin = 3.0f; // the stands
 constexpr float blowerMargin = 1.0f; // lamp glow, hose and puff
 
 } // namespace vesk::scene
+// clang-format on

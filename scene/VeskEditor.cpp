@@ -12,34 +12,34 @@
 
 namespace
 {
-    constexpr int sceneTicksPerSecond = 60;
-    constexpr int fallbackTicksPerSecond = 30;
-    // A scene that has shown nothing new for a second, with nothing playing,
-    // is looked at ten times a second until it moves again: the ticks
-    // between would find nothing to do.
-    constexpr int restingTicksPerSecond = 10;
-    constexpr int stillTicksBeforeResting = 60;
-    constexpr double shortestTickSeconds = 0.001;
-    constexpr double longestTickSeconds = 0.1;
+constexpr int sceneTicksPerSecond = 60;
+constexpr int fallbackTicksPerSecond = 30;
+// A scene that has shown nothing new for a second, with nothing playing,
+// is looked at ten times a second until it moves again: the ticks
+// between would find nothing to do.
+constexpr int restingTicksPerSecond = 10;
+constexpr int stillTicksBeforeResting = 60;
+constexpr double shortestTickSeconds = 0.001;
+constexpr double longestTickSeconds = 0.1;
 
-    // Dissolve noise: the seeds are "ROOM" and "HEAD" read as big-endian numbers.
-    constexpr int roomNoiseSeed = 0x524f4f4d;
-    constexpr int headNoiseSeed = 0x48454144;
-    constexpr int smallestMaskSide = 8;
+// Dissolve noise: the seeds are "ROOM" and "HEAD" read as big-endian numbers.
+constexpr int roomNoiseSeed = 0x524f4f4d;
+constexpr int headNoiseSeed = 0x48454144;
+constexpr int smallestMaskSide = 8;
 
-    const char* const knobHelp =
-        "How hard the room is pushed. Low: held down, peaks caught. Middle: a heavy 20:1 with the fast "
-        "attack. High: past the panel -- the room crushed on the hit and breathing back up after it. The "
-        "loudness stays the same all the way round. Double-click to reset.";
+const char* const knobHelp =
+    "How hard the room is pushed. Low: held down, peaks caught. Middle: a heavy 20:1 with the fast "
+    "attack. High: past the panel -- the room crushed on the hit and breathing back up after it. The "
+    "loudness stays the same all the way round. Double-click to reset.";
 
-    const char* const dialHelpSuffix =
-        " On the face it is the dial on the blower: drag up or down. The bouncy castle goes down as it goes up.";
+const char* const dialHelpSuffix =
+    " On the face it is the dial on the blower: drag up or down. The bouncy castle goes down as it goes up.";
 
-    // The mask side for a layout side: half the design size, at least 8.
-    int maskSide (float designSide)
-    {
-        return juce::jmax (smallestMaskSide, juce::roundToInt (designSide * 0.5f));
-    }
+// The mask side for a layout side: half the design size, at least 8.
+int maskSide (float designSide)
+{
+    return juce::jmax (smallestMaskSide, juce::roundToInt (designSide * 0.5f));
+}
 }
 
 bk::ArtSource VeskEditor::artSource()
@@ -53,9 +53,9 @@ juce::AudioProcessorEditor* createVeskEditor (VeskProcessor& processor)
 }
 
 VeskEditor::VeskEditor (VeskProcessor& p)
-    : bk::EditorBase (p, artSource(), 560, 420),
-      processorRef (p),
-      knob (p.parameterState, VeskProcessor::parameterId, "Vesk")
+    : bk::EditorBase (p, artSource(), 560, 420)
+    , processorRef (p)
+    , knob (p.parameterState, VeskProcessor::parameterId, "Vesk")
 {
     knob.slider.setHelpText (knobHelp);
     addAndMakeVisible (lamp);
@@ -209,8 +209,7 @@ void VeskEditor::tickAt (double nowMs)
 
 void VeskEditor::paceTicker()
 {
-    const auto still = repaintsAsked == 0 && grHeld == 0.0f
-                       && sceneTime - lastSoundTime > vesk::scene::playingAfterSoundSeconds;
+    const auto still = repaintsAsked == 0 && grHeld == 0.0f && sceneTime - lastSoundTime > vesk::scene::playingAfterSoundSeconds;
     stillTicks = still ? std::min (stillTicks + 1, stillTicksBeforeResting) : 0;
 
     const auto ticksPerSecond = stillTicks >= stillTicksBeforeResting ? restingTicksPerSecond : sceneTicksPerSecond;

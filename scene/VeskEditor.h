@@ -156,11 +156,13 @@ public:
     static constexpr const char* cymbalNames[3] = { "cymbal", "cymbalL", "cymbalR" };
 
     // Colours of the fallback look.
-    static inline const juce::Colour slate      { 0xff3a454e }; // knob track, dark lamp core, brick tint
+    static inline const juce::Colour slate { 0xff3a454e };      // knob track, dark lamp core, brick tint
     static inline const juce::Colour slateLight { 0xff6f8595 }; // knob value arc
+    // clang-format off
     static inline const juce::Colour brick      { 0xff4d4f55 }; // brick base colour
     static inline const juce::Colour glow       { 0xffb8d2e4 }; // lamp halo and lit core
     static inline const juce::Colour mortar     { 0xff24221f }; // wall background
+    // clang-format on
 
     // Brightness offsets of the bricks, picked by row and column.
     static constexpr float brickJitter[11] = { 0.0f, 0.06f, -0.05f, 0.1f, -0.02f, 0.04f,
@@ -178,7 +180,7 @@ public:
     // The editor's view of the art (items, manifest, pixel scale).
     using bk::EditorBase::skin;
 
-    void paint (juce::Graphics&) override;            // VeskEditorPainting.cpp
+    void paint (juce::Graphics&) override; // VeskEditorPainting.cpp
     void layoutWidgets (juce::Rectangle<int> content) override;
 
     // The complete scene artwork is present: every scene picture and "panel".
@@ -330,31 +332,31 @@ private:
     SlateLook slateLook;
     bk::Knob knob;
     GrLamp lamp;
-    juce::Rectangle<float> wallsRect;   // component pixels; the fallback look's wall
-    float lampSmooth = 0.0f;            // fallback lamp level after smoothing
-    int lastBlockCount = 0;             // processor block count at the previous tick
+    juce::Rectangle<float> wallsRect; // component pixels; the fallback look's wall
+    float lampSmooth = 0.0f;          // fallback lamp level after smoothing
+    int lastBlockCount = 0;           // processor block count at the previous tick
     Blank blank;
     RoundDial dial;
     std::unique_ptr<juce::SliderParameterAttachment> dialAttachment;
 
     // Scene clock and meter hold.
-    int quietTicks = 1000;              // ticks in a row without a new audio block, up to 1000
-    double sceneTime = 0.0;             // seconds of scene-look ticks
-    double playTime = 0.0;              // seconds of scene-look ticks that were playing
-    double lastSoundTime = -100.0;      // sceneTime when some band was last above -60 dB
-    float grNow = 0.0f;                 // dB, taken at the last tick with blocks
-    float grHeld = 0.0f;                // dB the scene shows; falls 40 dB/s
+    int quietTicks = 1000;         // ticks in a row without a new audio block, up to 1000
+    double sceneTime = 0.0;        // seconds of scene-look ticks
+    double playTime = 0.0;         // seconds of scene-look ticks that were playing
+    double lastSoundTime = -100.0; // sceneTime when some band was last above -60 dB
+    float grNow = 0.0f;            // dB, taken at the last tick with blocks
+    float grHeld = 0.0f;           // dB the scene shows; falls 40 dB/s
 
     // Dial.
     void stepDial();
-    float dialAngle = 0.0f;             // published, degrees
+    float dialAngle = 0.0f; // published, degrees
 
     // Level and dissolve: a change of level waits for a running dissolve.
     void stepLevel (float value, float dt, DirtyMarks&);
     int levelTarget = 2;
-    int level = 2;                      // published
-    int previousLevel = 2;              // published
-    float blend = 1.0f;                 // published; 1 = no dissolve running
+    int level = 2;         // published
+    int previousLevel = 2; // published
+    float blend = 1.0f;    // published; 1 = no dissolve running
 
     // Dissolve noise and masks.
     juce::Image roomNoise, roomMask, roomMaskInverse;
@@ -369,77 +371,77 @@ private:
     void stepArms (const SceneFrame&, DirtyMarks&);
     float armsTimer = 1.0f;
     bool armsFromCymbal = false;
-    int armsPose = 5;                   // published
+    int armsPose = 5; // published
 
     // Kick: the leg, the boom and the floor ripples.
     void stepKickLeg (const SceneFrame&, DirtyMarks&);
-    float kickLegLive = 0.0f,     kickLeg = 0.0f;
+    float kickLegLive = 0.0f, kickLeg = 0.0f;
     void stepKickBoom (const SceneFrame&, DirtyMarks&);
-    float kickBoomLive = 0.0f,    kickBoom = 0.0f;
+    float kickBoomLive = 0.0f, kickBoom = 0.0f;
     void stepRipples (const SceneFrame&);
     float ripplePhaseLive = 1.0f, ripplePhase = 1.0f;
 
     // Toms: the right tom's bump and the flash.
     void stepTomBump (const SceneFrame&, DirtyMarks&);
-    float tomBumpLive = 0.0f,     tomBump = 0.0f;
+    float tomBumpLive = 0.0f, tomBump = 0.0f;
     void stepFlash (const SceneFrame&, DirtyMarks&);
-    float flashLive = 0.0f,       flash = 0.0f;
+    float flashLive = 0.0f, flash = 0.0f;
     double lastTomTime = -100.0;
 
     // Cymbal swing.
     void stepCymbal (const SceneFrame&, DirtyMarks&);
-    int cymbalPoseLive = 0,       cymbalPose = 0;
+    int cymbalPoseLive = 0, cymbalPose = 0;
     float cymbalSwing = 0.0f;
     double cymbalPhase = 0.0;
 
     // Push on the castle.
     void stepPush (const SceneFrame&, DirtyMarks&);
-    float pushLive = 0.0f,        push = 0.0f;
+    float pushLive = 0.0f, push = 0.0f;
 
     // Microphone stands: spring and shake marks.
     void stepStands (const SceneFrame&);
-    float micSpringLive = 0.0f,   micSpring = 0.0f;
+    float micSpringLive = 0.0f, micSpring = 0.0f;
     float micSpringVelocity = 0.0f;
-    float micShakeLive = 0.0f,    micShake = 0.0f;
+    float micShakeLive = 0.0f, micShake = 0.0f;
 
     // Sweat drops.
     void stepSweat (const SceneFrame&, float value, DirtyMarks&);
-    float sweatPhaseLive = 1.0f,  sweatPhase = 1.0f;
+    float sweatPhaseLive = 1.0f, sweatPhase = 1.0f;
     double lastSweatTime = -100.0;
 
     // The blower: lamp glow and hose.
     void stepLampGlow();
-    float lampGlowLive = 0.0f,    lampGlow = 0.0f;
+    float lampGlowLive = 0.0f, lampGlow = 0.0f;
     void stepHose (const SceneFrame&);
-    float hoseLive = 0.0f,        hose = 0.0f;
+    float hoseLive = 0.0f, hose = 0.0f;
 
     // Faces: wince and blinks.
     void stepFaces (const SceneFrame&, DirtyMarks&);
     double winceUntil = -1.0;
-    bool wince = false;                 // published
-    double nextBlinkAt = 3.0;           // seconds of playTime
+    bool wince = false;       // published
+    double nextBlinkAt = 3.0; // seconds of playTime
     double blinkUntil = -1.0;
-    bool blinking = false;              // published
+    bool blinking = false;                   // published
     juce::Random blinkRandom { 0x5665736b }; // "Vesk"
 
     //--------------------------------------------------------------------------
     // Added by the animation and painting code (keep additions in this block)
     //--------------------------------------------------------------------------
 
-    double lastTickMs = 0.0;            // clock reading of the previous ticker step
-    int repaintsAsked = 0;              // repaints the current ticker step asked for
-    int stillTicks = 0;                 // scene ticks in a row with nothing to show, up to the resting count
+    double lastTickMs = 0.0;                        // clock reading of the previous ticker step
+    int repaintsAsked = 0;                          // repaints the current ticker step asked for
+    int stillTicks = 0;                             // scene ticks in a row with nothing to show, up to the resting count
     std::map<juce::String, juce::Image> warmImages; // decoded pictures of warmScale
-    int warmScale = 0;                  // art scale of warmImages; 0 = none yet
+    int warmScale = 0;                              // art scale of warmImages; 0 = none yet
     // Scaled pictures by name, a few placements each, for one geometry.
     std::map<juce::String, std::vector<ScaledPicture>> scaledPictures;
-    juce::AffineTransform scaledGeometry;   // design to physical pixels the pictures were scaled for
+    juce::AffineTransform scaledGeometry;                                                   // design to physical pixels the pictures were scaled for
     std::shared_ptr<std::atomic<int>> scaledEpoch = std::make_shared<std::atomic<int>> (0); // bumped on a drop
-    int scaledPending = 0;              // scalings requested and not yet handed back
-    juce::Image slideScratch;           // rows of a slid picture, reused from paint to paint
+    int scaledPending = 0;                                                                  // scalings requested and not yet handed back
+    juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
     std::uint32_t paintCount = 0;
-    bool useScaledPictures = true;      // false: every picture drawn the plain way
-    ArtPool artPool { "Vesk art" };     // one worker thread for art decoding and scaling
+    bool useScaledPictures = true;  // false: every picture drawn the plain way
+    ArtPool artPool { "Vesk art" }; // one worker thread for art decoding and scaling
     Timed ticker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskEditor)

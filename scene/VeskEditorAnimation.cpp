@@ -13,40 +13,40 @@ using namespace vesk::scene;
 
 namespace
 {
-    float unit (float value)
-    {
-        return juce::jlimit (0.0f, 1.0f, value);
-    }
+float unit (float value)
+{
+    return juce::jlimit (0.0f, 1.0f, value);
+}
 
-    // Multiplies by the decay of one step and snaps to rest below the floor.
-    float decayed (float value, float dt, float tauSeconds, float floor)
-    {
-        const auto next = value * std::exp (-dt / tauSeconds);
-        return next < floor ? 0.0f : next;
-    }
+// Multiplies by the decay of one step and snaps to rest below the floor.
+float decayed (float value, float dt, float tauSeconds, float floor)
+{
+    const auto next = value * std::exp (-dt / tauSeconds);
+    return next < floor ? 0.0f : next;
+}
 
-    // One animated value: live is what the tick moves on every tick,
-    // published what painting shows. The tick publishes only a change worth
-    // a repaint, and always one that lands on a resting value.
-    template <typename Value>
-    struct LivePair
-    {
-        Value& live;
-        Value& published;
+// One animated value: live is what the tick moves on every tick,
+// published what painting shows. The tick publishes only a change worth
+// a repaint, and always one that lands on a resting value.
+template <typename Value>
+struct LivePair
+{
+    Value& live;
+    Value& published;
 
-        bool changed() const { return live != published; }
-        bool movedBeyond (Value step) const { return std::abs (live - published) > step; }
-        bool landedOn (Value rest) const { return changed() && live == rest; }
+    bool changed() const { return live != published; }
+    bool movedBeyond (Value step) const { return std::abs (live - published) > step; }
+    bool landedOn (Value rest) const { return changed() && live == rest; }
 
-        // Returns what painting showed before.
-        Value publish() { return std::exchange (published, live); }
-    };
+    // Returns what painting showed before.
+    Value publish() { return std::exchange (published, live); }
+};
 
-    template <typename Value>
-    LivePair<Value> pair (Value& live, Value& published)
-    {
-        return { live, published };
-    }
+template <typename Value>
+LivePair<Value> pair (Value& live, Value& published)
+{
+    return { live, published };
+}
 }
 
 //==============================================================================
@@ -147,8 +147,7 @@ juce::AffineTransform VeskEditor::sweatTransform (float phase) const
 
 float VeskEditor::levelPoint (const juce::String& prefix) const
 {
-    const auto valueAt = [this, &prefix] (int levelIndex)
-    {
+    const auto valueAt = [this, &prefix] (int levelIndex) {
         return designRect (prefix + juce::String (stops[levelIndex])).getX();
     };
 
@@ -170,10 +169,7 @@ juce::Rectangle<float> VeskEditor::micBounds (float springDegrees) const
 
     // The shake marks turn with their stands and reach past the stands'
     // own pictures, so their areas belong to the stands' too.
-    return designRect ("micL").transformedBy (left)
-        .getUnion (designRect ("micShakeL").transformedBy (left))
-        .getUnion (designRect ("micR").transformedBy (right))
-        .getUnion (designRect ("micShakeR").transformedBy (right));
+    return designRect ("micL").transformedBy (left).getUnion (designRect ("micShakeL").transformedBy (left)).getUnion (designRect ("micR").transformedBy (right)).getUnion (designRect ("micShakeR").transformedBy (right));
 }
 
 //==============================================================================
@@ -433,8 +429,7 @@ void VeskEditor::stepStands (const SceneFrame& frame)
     auto spring = pair (micSpringLive, micSpring);
     auto shake = pair (micShakeLive, micShake);
 
-    if (((alternateTick || frame.anyHit) && (spring.movedBeyond (springStep) || shake.movedBeyond (shakeFloor)))
-        || spring.landedOn (0.0f) || shake.landedOn (0.0f))
+    if (((alternateTick || frame.anyHit) && (spring.movedBeyond (springStep) || shake.movedBeyond (shakeFloor))) || spring.landedOn (0.0f) || shake.landedOn (0.0f))
     {
         const auto before = micBounds (spring.publish());
         shake.publish();
@@ -447,9 +442,7 @@ void VeskEditor::stepSweat (const SceneFrame& frame, float value, DirtyMarks& ma
     // The harder the knob, the more often an accent makes a drop.
     const auto interval = value < sweatFromKnob
                               ? neverSeconds
-                              : sweatSlowestSeconds
-                                    - (juce::jlimit (sweatSlowestKnob, sweatFastestKnob, value) - sweatSlowestKnob)
-                                          * sweatIntervalSpan / sweatKnobSpan;
+                              : sweatSlowestSeconds - (juce::jlimit (sweatSlowestKnob, sweatFastestKnob, value) - sweatSlowestKnob) * sweatIntervalSpan / sweatKnobSpan;
 
     if (frame.accentHit && sceneTime - lastSweatTime >= interval)
     {
@@ -495,8 +488,7 @@ void VeskEditor::stepFaces (const SceneFrame& frame, DirtyMarks& marks)
         winceNow = winceUntil > sceneTime;
     }
 
-    const auto blinkAllowedHere = frame.playing && settled
-                                  && designRect ("blinkOK" + juce::String (stops[level])).getX() > blinkAllowed;
+    const auto blinkAllowedHere = frame.playing && settled && designRect ("blinkOK" + juce::String (stops[level])).getX() > blinkAllowed;
 
     // The blink clock runs whether or not this level shows blinks.
     if (frame.playing && playTime >= nextBlinkAt)

@@ -42,12 +42,10 @@ void VeskEditor::warmArt (int scale)
 
         const auto stem = name.dropLastCharacters (suffix.length());
 
-        artPool.addJob ([editor, stem, data, size, scale]
-        {
+        artPool.addJob ([editor, stem, data, size, scale] {
             const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
 
-            juce::MessageManager::callAsync ([editor, stem, image, scale]
-            {
+            juce::MessageManager::callAsync ([editor, stem, image, scale] {
                 auto* owner = editor.getComponent();
 
                 if (owner == nullptr || owner->warmScale != scale || ! image.isValid())

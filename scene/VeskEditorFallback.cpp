@@ -11,16 +11,16 @@
 
 namespace
 {
-    constexpr float fullLampDb = 20.0f;
-    constexpr float lampRiseSeconds = 0.03f;
-    constexpr float lampFallSeconds = 0.18f;
-    constexpr float lampStep = 0.004f;
+constexpr float fullLampDb = 20.0f;
+constexpr float lampRiseSeconds = 0.03f;
+constexpr float lampFallSeconds = 0.18f;
+constexpr float lampStep = 0.004f;
 
-    // The wall is laid out in design pixels of its 48-high default area.
-    constexpr float wallDesignHeight = 48.0f;
-    constexpr float rowPitch = 12.0f;
-    constexpr float brickPitch = 34.0f;
-    constexpr float shadowDepth = 18.0f;
+// The wall is laid out in design pixels of its 48-high default area.
+constexpr float wallDesignHeight = 48.0f;
+constexpr float rowPitch = 12.0f;
+constexpr float brickPitch = 34.0f;
+constexpr float shadowDepth = 18.0f;
 }
 
 //==============================================================================

@@ -15,16 +15,16 @@ using namespace vesk::scene;
 namespace
 {
 
-    juce::String headImageName (int levelIndex)
-    {
-        return "head" + juce::String (VeskEditor::stops[levelIndex]);
-    }
+juce::String headImageName (int levelIndex)
+{
+    return "head" + juce::String (VeskEditor::stops[levelIndex]);
+}
 
-    // Only the three top rooms have a lip over the floor.
-    juce::String lipImageName (int levelIndex)
-    {
-        return levelIndex >= firstLipLevel ? "lip" + juce::String (VeskEditor::stops[levelIndex]) : juce::String();
-    }
+// Only the three top rooms have a lip over the floor.
+juce::String lipImageName (int levelIndex)
+{
+    return levelIndex >= firstLipLevel ? "lip" + juce::String (VeskEditor::stops[levelIndex]) : juce::String();
+}
 }
 
 juce::String VeskEditor::roomImageName (int levelIndex)
@@ -136,8 +136,7 @@ void VeskEditor::drawLevelPair (juce::Graphics& g, const std::function<juce::Str
                                 const juce::Image& currentMask, const juce::Image& previousMask,
                                 juce::AffineTransform transform)
 {
-    const auto areaFor = [this, area] (const juce::String& name)
-    {
+    const auto areaFor = [this, area] (const juce::String& name) {
         return bk::hasArea (area) ? area : designRect (name);
     };
 
@@ -183,8 +182,7 @@ void VeskEditor::paint (juce::Graphics& g)
     const auto room = designRect ("room");
     const auto dissolving = blend < 1.0f && previousLevel != level;
 
-    const auto drawRoom = [&] (juce::AffineTransform transform)
-    {
+    const auto drawRoom = [&] (juce::AffineTransform transform) {
         if (dissolving)
         {
             // The old room stays whole; the new one spreads over it.

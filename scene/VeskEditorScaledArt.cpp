@@ -20,34 +20,31 @@
 
 namespace
 {
-    // Placements kept per picture: enough for a layer that rests in a few
-    // poses (the dial at a couple of angles, the leg up and down).
-    constexpr size_t placementsPerPicture = 4;
+// Placements kept per picture: enough for a layer that rests in a few
+// poses (the dial at a couple of angles, the leg up and down).
+constexpr size_t placementsPerPicture = 4;
 
-    // One pixel of a picture as the four bytes of an ARGB pixel; an RGB
-    // picture's pixels are opaque.
-    juce::uint32 pixelAt (const juce::uint8* p, bool opaque) noexcept
-    {
-        if (opaque)
-            return 0xff000000u | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[1] << 8) | p[0];
+// One pixel of a picture as the four bytes of an ARGB pixel; an RGB
+// picture's pixels are opaque.
+juce::uint32 pixelAt (const juce::uint8* p, bool opaque) noexcept
+{
+    if (opaque)
+        return 0xff000000u | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[1] << 8) | p[0];
 
-        juce::uint32 argb;
-        std::memcpy (&argb, p, sizeof (argb));
-        return argb;
-    }
+    juce::uint32 argb;
+    std::memcpy (&argb, p, sizeof (argb));
+    return argb;
+}
 
-    // (upper * (256 - weight) + lower * weight + 128) / 256 in each byte, two
-    // bytes at a time: each 16-bit lane holds at most 255 * 256 + 128.
-    juce::uint32 mixRows (juce::uint32 upper, juce::uint32 lower, juce::uint32 weight) noexcept
-    {
-        const auto keep = 256 - weight;
-        const auto evenBytes = (((upper & 0x00ff00ffu) * keep + (lower & 0x00ff00ffu) * weight + 0x00800080u) >> 8)
-                               & 0x00ff00ffu;
-        const auto oddBytes = (((upper >> 8) & 0x00ff00ffu) * keep + ((lower >> 8) & 0x00ff00ffu) * weight
-                               + 0x00800080u)
-                              & 0xff00ff00u;
-        return evenBytes | oddBytes;
-    }
+// (upper * (256 - weight) + lower * weight + 128) / 256 in each byte, two
+// bytes at a time: each 16-bit lane holds at most 255 * 256 + 128.
+juce::uint32 mixRows (juce::uint32 upper, juce::uint32 lower, juce::uint32 weight) noexcept
+{
+    const auto keep = 256 - weight;
+    const auto evenBytes = (((upper & 0x00ff00ffu) * keep + (lower & 0x00ff00ffu) * weight + 0x00800080u) >> 8) & 0x00ff00ffu;
+    const auto oddBytes = (((upper >> 8) & 0x00ff00ffu) * keep + ((lower >> 8) & 0x00ff00ffu) * weight + 0x00800080u) & 0xff00ff00u;
+    return evenBytes | oddBytes;
+}
 }
 
 bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
@@ -82,8 +79,7 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
             // The longest unused placement makes room; a scaling on its way
             // for it finds no place and is dropped.
             placements.erase (std::min_element (placements.begin(), placements.end(),
-                                                [] (const ScaledPicture& a, const ScaledPicture& b)
-                                                { return a.lastUse < b.lastUse; }));
+                                                [] (const ScaledPicture& a, const ScaledPicture& b) { return a.lastUse < b.lastUse; }));
         }
 
         ScaledPicture fresh;
@@ -122,8 +118,7 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
     const auto requestedIn = epoch->load();
     const auto placement = entry.toPhysical;
 
-    artPool.addJob ([editor, epoch, requestedIn, name, picture, placement]
-    {
+    artPool.addJob ([editor, epoch, requestedIn, name, picture, placement] {
         // A resize since the request makes the work useless.
         if (epoch->load() != requestedIn)
             return;
@@ -135,8 +130,7 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
         // pixel of its bounds: it stays opaque, and blits as a copy. Any
         // other keeps the anti-aliased rim of edges that fall between
         // pixels, one pixel more each way.
-        const auto opaque = ! picture.hasAlphaChannel() && placement.mat01 == 0.0f && placement.mat10 == 0.0f
-                            && exact.toNearestInt().toFloat() == exact;
+        const auto opaque = ! picture.hasAlphaChannel() && placement.mat01 == 0.0f && placement.mat10 == 0.0f && exact.toNearestInt().toFloat() == exact;
         const auto covered = opaque ? bounds : bounds.expanded (1);
 
         juce::Image scaled (opaque ? juce::Image::RGB : juce::Image::ARGB, covered.getWidth(), covered.getHeight(),
@@ -147,8 +141,7 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
                                     false);
         }
 
-        juce::MessageManager::callAsync ([editor, requestedIn, name, placement, scaled, origin = covered.getPosition()]
-        {
+        juce::MessageManager::callAsync ([editor, requestedIn, name, placement, scaled, origin = covered.getPosition()] {
             auto* owner = editor.getComponent();
 
             if (owner == nullptr || owner->scaledEpoch->load() != requestedIn)
@@ -183,14 +176,12 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::Image& picture, juce::
                                .getTransformToFit (picture.getBounds().toFloat(), area)
                                .followedBy (toComponent);
 
-    if (placement.mat01 != 0.0f || placement.mat10 != 0.0f || std::abs (placement.mat00 - 1.0f) > 1.0e-4f
-        || std::abs (placement.mat02 - std::round (placement.mat02)) > 1.0e-3f || ! (placement.mat11 > 0.5f))
+    if (placement.mat01 != 0.0f || placement.mat10 != 0.0f || std::abs (placement.mat00 - 1.0f) > 1.0e-4f || std::abs (placement.mat02 - std::round (placement.mat02)) > 1.0e-3f || ! (placement.mat11 > 0.5f))
         return false;
 
     // Within an eighth of a pixel of a whole-pixel move the renderer blits
     // the picture itself, rounding the move.
-    if (std::abs (placement.mat11 - 1.0f) < 0.002f
-        && (((int) (placement.mat02 * 256.0f) | (int) (placement.mat12 * 256.0f)) & 224) == 0)
+    if (std::abs (placement.mat11 - 1.0f) < 0.002f && (((int) (placement.mat02 * 256.0f) | (int) (placement.mat12 * 256.0f)) & 224) == 0)
         return false;
 
     const auto left = (int) std::round (placement.mat02);

@@ -16,21 +16,22 @@
 
 namespace
 {
-    struct Options
-    {
-        juce::File out;
-        int width = 560, height = 420;
-        float knob = VeskProcessor::defaultKnob, grDb = 0.0f, lowDb = -100.0f, midDb = -100.0f, highDb = -100.0f;
-        float seconds = 0.1f;
-    };
+struct Options
+{
+    juce::File out;
+    int width = 560, height = 420;
+    float knob = VeskProcessor::defaultKnob, grDb = 0.0f, lowDb = -100.0f, midDb = -100.0f, highDb = -100.0f;
+    float seconds = 0.1f;
+};
 
-    bool parse (const juce::StringArray& args, Options& options)
+bool parse (const juce::StringArray& args, Options& options)
+{
+    for (int i = 0; i + 1 < args.size(); i += 2)
     {
-        for (int i = 0; i + 1 < args.size(); i += 2)
-        {
-            const auto& key = args[i];
-            const auto& value = args[i + 1];
+        const auto& key = args[i];
+        const auto& value = args[i + 1];
 
+        // clang-format off
             if (key == "--out")          options.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             else if (key == "--width")   options.width = value.getIntValue();
             else if (key == "--height")  options.height = value.getIntValue();
@@ -39,58 +40,61 @@ namespace
             else if (key == "--low")     options.lowDb = value.getFloatValue();
             else if (key == "--mid")     options.midDb = value.getFloatValue();
             else if (key == "--high")    options.highDb = value.getFloatValue();
-            else if (key == "--seconds") options.seconds = value.getFloatValue();
-            else return false;
-        }
-
-        return args.size() % 2 == 0 && options.out != juce::File() && options.width > 0 && options.height > 0;
+        // clang-format on
+        else if (key == "--seconds")
+            options.seconds = value.getFloatValue();
+        else
+            return false;
     }
 
-    float peak (float db)
+    return args.size() % 2 == 0 && options.out != juce::File() && options.width > 0 && options.height > 0;
+}
+
+float peak (float db)
+{
+    return juce::Decibels::decibelsToGain (db, -100.0f);
+}
+
+int render (const Options& options)
+{
+    VeskProcessor processor;
+    auto* parameter = processor.parameterState.getParameter (VeskProcessor::parameterId);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (options.knob));
+
+    VeskEditor editor (processor);
+    editor.setSize (options.width, options.height);
+
+    constexpr float dt = 1.0f / 60.0f;
+
+    for (int tick = 0; tick < juce::roundToInt (options.seconds / dt); ++tick)
     {
-        return juce::Decibels::decibelsToGain (db, -100.0f);
+        processor.grMaxDb = options.grDb;
+        processor.lowPeak = peak (options.lowDb);
+        processor.midPeak = peak (options.midDb);
+        processor.highPeak = peak (options.highDb);
+        ++processor.blockCount;
+        editor.tick (dt);
     }
 
-    int render (const Options& options)
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     {
-        VeskProcessor processor;
-        auto* parameter = processor.parameterState.getParameter (VeskProcessor::parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (options.knob));
-
-        VeskEditor editor (processor);
-        editor.setSize (options.width, options.height);
-
-        constexpr float dt = 1.0f / 60.0f;
-
-        for (int tick = 0; tick < juce::roundToInt (options.seconds / dt); ++tick)
-        {
-            processor.grMaxDb = options.grDb;
-            processor.lowPeak = peak (options.lowDb);
-            processor.midPeak = peak (options.midDb);
-            processor.highPeak = peak (options.highDb);
-            ++processor.blockCount;
-            editor.tick (dt);
-        }
-
-        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-        {
-            juce::Graphics g (image);
-            editor.paintEntireComponent (g, true);
-        }
-
-        options.out.deleteFile();
-        juce::FileOutputStream stream (options.out);
-        juce::PNGImageFormat png;
-
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-        {
-            std::cerr << "cannot write " << options.out.getFullPathName() << "\n";
-            return 1;
-        }
-
-        std::cout << options.out.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
-        return 0;
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
     }
+
+    options.out.deleteFile();
+    juce::FileOutputStream stream (options.out);
+    juce::PNGImageFormat png;
+
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    {
+        std::cerr << "cannot write " << options.out.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << options.out.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    return 0;
+}
 }
 
 int main (int argc, char** argv)

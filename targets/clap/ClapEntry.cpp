@@ -53,15 +53,11 @@ namespace
 
     const clap_plugin_factory_t factory {
         [] (const clap_plugin_factory_t*) -> uint32_t { return 1; },
-        [] (const clap_plugin_factory_t*, uint32_t index) -> const clap_plugin_descriptor_t*
-        {
+        [] (const clap_plugin_factory_t*, uint32_t index) -> const clap_plugin_descriptor_t* {
             return index == 0 ? &descriptor : nullptr;
         },
-        [] (const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) -> const clap_plugin_t*
-        {
-            if (! isOpen() || host == nullptr || pluginId == nullptr
-                || ! clap_version_is_compatible (host->clap_version)
-                || std::strcmp (pluginId, descriptor.id) != 0)
+        [] (const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) -> const clap_plugin_t* {
+            if (! isOpen() || host == nullptr || pluginId == nullptr || ! clap_version_is_compatible (host->clap_version) || std::strcmp (pluginId, descriptor.id) != 0)
                 return nullptr;
 
             auto* plugin = new ClapPlugin (*host, descriptor);
@@ -80,13 +76,13 @@ namespace
 } // namespace vesk::clap
 
 #if JUCE_WINDOWS
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #include <windows.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 // The framework registers its window classes and finds its resources by the
 // module it is told it runs in; left alone that is the host's program, which
@@ -99,10 +95,10 @@ extern "C" BOOL WINAPI DllMain (HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
- // exports.def names the one export.
- #define VESK_CLAP_EXPORT
+// exports.def names the one export.
+#define VESK_CLAP_EXPORT
 #else
- #define VESK_CLAP_EXPORT __attribute__ ((visibility ("default")))
+#define VESK_CLAP_EXPORT __attribute__ ((visibility ("default")))
 #endif
 
 extern "C" VESK_CLAP_EXPORT const clap_plugin_entry_t clap_entry {
@@ -111,4 +107,3 @@ extern "C" VESK_CLAP_EXPORT const clap_plugin_entry_t clap_entry {
     vesk::clap::closeEntry,
     vesk::clap::getFactory
 };
-

@@ -185,7 +185,8 @@ clap_process_status ClapPlugin::process (const clap_process_t& p)
 
     const auto* events = p.in_events;
     const auto numEvents = (events != nullptr && events->size != nullptr && events->get != nullptr)
-                               ? events->size (events) : 0u;
+                               ? events->size (events)
+                               : 0u;
     uint32_t eventIndex = 0;
     uint32_t position = 0;
     bool changed = false;
@@ -240,8 +241,7 @@ void ClapPlugin::processSegment (const clap_process_t& p, uint32_t start, uint32
     const auto numInputs = processor->getTotalNumInputChannels();
     const auto numChannels = spareChannels.getNumChannels();
 
-    auto hostChannel = [] (const clap_audio_buffer_t* b, int c) -> float*
-    {
+    auto hostChannel = [] (const clap_audio_buffer_t* b, int c) -> float* {
         if (b == nullptr || b->data32 == nullptr || (uint32_t) c >= b->channel_count)
             return nullptr;
 
@@ -298,6 +298,7 @@ const void* ClapPlugin::getExtension (const char* id) const
         return nullptr;
 
     const std::pair<const char*, const void*> extensions[] {
+        // clang-format off
         { CLAP_EXT_AUDIO_PORTS,       &tables::audioPorts },
         { CLAP_EXT_LATENCY,           &tables::latency },
         { CLAP_EXT_TAIL,              &tables::tail },
@@ -311,6 +312,7 @@ const void* ClapPlugin::getExtension (const char* id) const
         { CLAP_EXT_TIMER_SUPPORT,     &tables::timerSupport },
         { CLAP_EXT_POSIX_FD_SUPPORT,  &tables::posixFdSupport },
         { CLAP_EXT_GUI,               &tables::gui },
+        // clang-format on
     };
 
     for (const auto& [name, table] : extensions)

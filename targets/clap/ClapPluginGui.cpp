@@ -49,9 +49,7 @@ bool ClapPlugin::guiApiSupported (const char* api, bool isFloating) const
 {
     // On Linux, without the host's timer or descriptors the editor would
     // never be painted: the framework's loop runs only when the host calls us.
-    return api != nullptr && std::strcmp (api, nativeWindowApi) == 0 && ! isFloating
-        && processor != nullptr && processor->hasEditor()
-        && (attachedToLoop || ! HostEventLoop::needsHostCalls);
+    return api != nullptr && std::strcmp (api, nativeWindowApi) == 0 && ! isFloating && processor != nullptr && processor->hasEditor() && (attachedToLoop || ! HostEventLoop::needsHostCalls);
 }
 
 bool ClapPlugin::guiCreate (const char* api, bool isFloating)
@@ -73,8 +71,7 @@ bool ClapPlugin::guiCreate (const char* api, bool isFloating)
     if (editor == nullptr)
         return false;
 
-    editorWindow = std::make_unique<EditorWindow> (std::move (editor), [this] (int width, int height)
-    {
+    editorWindow = std::make_unique<EditorWindow> (std::move (editor), [this] (int width, int height) {
         editorWantsSize (width, height);
     });
 

@@ -35,7 +35,8 @@ bool ClapPlugin::audioPortInfo (uint32_t index, bool isInput, clap_audio_port_in
     bus->getName().copyToUTF8 (info.name, CLAP_NAME_SIZE);
     info.flags = CLAP_AUDIO_PORT_IS_MAIN;
     info.channel_count = (uint32_t) numChannels;
-    info.port_type = numChannels == 1 ? CLAP_PORT_MONO : numChannels == 2 ? CLAP_PORT_STEREO : nullptr;
+    info.port_type = numChannels == 1 ? CLAP_PORT_MONO : numChannels == 2 ? CLAP_PORT_STEREO
+                                                                          : nullptr;
     info.in_place_pair = isInput ? outputPortId : inputPortId;
     return true;
 }

@@ -10,17 +10,17 @@ void* nativeParentOf (const clap_window_t& window)
     if (window.api == nullptr || std::strcmp (window.api, nativeWindowApi) != 0)
         return nullptr;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return window.win32;
-   #else
+#else
     return reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (window.x11));
-   #endif
+#endif
 }
 
 EditorWindow::EditorWindow (std::unique_ptr<juce::AudioProcessorEditor> editorIn,
                             std::function<void (int, int)> onEditorResizedIn)
-    : editor (std::move (editorIn)),
-      onEditorResized (std::move (onEditorResizedIn))
+    : editor (std::move (editorIn))
+    , onEditorResized (std::move (onEditorResizedIn))
 {
     setOpaque (true);
     addAndMakeVisible (*editor);
@@ -80,8 +80,7 @@ void EditorWindow::limitToLargestWindow()
     // physical pixels, which every scale keeps the framework able to paint.
     const auto physicalPerEditorPixel = (double) editorScale * pixelsPerUnit();
 
-    auto largest = [&] (int ownMin, int ownMax)
-    {
+    auto largest = [&] (int ownMin, int ownMax) {
         return juce::jlimit (ownMin, ownMax, (int) std::floor (ownMax / physicalPerEditorPixel));
     };
 

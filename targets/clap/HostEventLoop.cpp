@@ -52,8 +52,7 @@ namespace
 
     void watchForks()
     {
-        [[maybe_unused]] static const bool watching
-            = pthread_atfork (nullptr, countForkInParent, countForkInChild) == 0;
+        [[maybe_unused]] static const bool watching = pthread_atfork (nullptr, countForkInParent, countForkInChild) == 0;
     }
 
     /** Whether the descriptor is one end of an unnamed local stream socket
@@ -65,9 +64,7 @@ namespace
         sockaddr_un peer {};
         socklen_t peerLength = sizeof (peer);
 
-        return getsockopt (fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM
-            && getpeername (fd, reinterpret_cast<sockaddr*> (&peer), &peerLength) == 0
-            && peer.sun_family == AF_UNIX && peerLength <= sizeof (sa_family_t);
+        return getsockopt (fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM && getpeername (fd, reinterpret_cast<sockaddr*> (&peer), &peerLength) == 0 && peer.sun_family == AF_UNIX && peerLength <= sizeof (sa_family_t);
     }
 }
 
@@ -154,8 +151,7 @@ void HostEventLoop::followFork()
 
     // Nothing of the framework has run here since the fork, so a connection
     // that exists now was made before it, and in a child it is the parent's.
-    windowSystemShared = windowSystemShared
-                      || (isForkedChild.load (std::memory_order_relaxed) && isWindowSystemOpen());
+    windowSystemShared = windowSystemShared || (isForkedChild.load (std::memory_order_relaxed) && isWindowSystemOpen());
 
     // After a fork both processes hold the same queue socket: the framework
     // counts the wake-up bytes it wrote and reads as many back, blocking,
@@ -203,8 +199,7 @@ void HostEventLoop::unregisterFds()
 
 void HostEventLoop::registerFds()
 {
-    const auto owner = std::find_if (clients.begin(), clients.end(), [] (const Client& c)
-    {
+    const auto owner = std::find_if (clients.begin(), clients.end(), [] (const Client& c) {
         return c.fdSupport != nullptr && c.fdSupport->register_fd != nullptr && c.fdSupport->unregister_fd != nullptr;
     });
 

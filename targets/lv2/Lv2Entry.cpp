@@ -34,9 +34,9 @@ juce::AudioProcessor* JUCE_CALLTYPE veskFrameworkCreatePluginFilter();
 
 namespace
 {
-    /** The processor the framework made last on this thread: its
+/** The processor the framework made last on this thread: its
         instantiate makes exactly one, and we read it right after. */
-    thread_local juce::AudioProcessor* lastMadeProcessor = nullptr;
+thread_local juce::AudioProcessor* lastMadeProcessor = nullptr;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE veskFrameworkCreatePluginFilter()
@@ -80,18 +80,18 @@ namespace
     {
     public:
         Plugin (LV2_Handle frameworkInstance, juce::AudioProcessor& processor, const LV2_URID_Map& map)
-            : instance (frameworkInstance),
-              mapFeature (map),
-              // The framework numbers the audio ports first, then its two atom ports.
-              controlPort ((uint32_t) (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels())),
-              notifyPort (controlPort + 1)
+            : instance (frameworkInstance)
+            , mapFeature (map)
+            ,
+            // The framework numbers the audio ports first, then its two atom ports.
+            controlPort ((uint32_t) (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels()))
+            , notifyPort (controlPort + 1)
         {
             lv2_atom_forge_init (&forge, &mapFeature);
 
             for (auto* parameter : processor.getParameters())
                 if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                    properties.push_back ({ ranged, uri (juce::String (JucePlugin_LV2URI) + ":"
-                                                         + juce::URL::addEscapeChars (ranged->paramID, true)) });
+                    properties.push_back ({ ranged, uri (juce::String (JucePlugin_LV2URI) + ":" + juce::URL::addEscapeChars (ranged->paramID, true)) });
         }
 
         ~Plugin()
@@ -120,8 +120,7 @@ namespace
 
             framework().run (instance, numSamples);
 
-            if (notify != nullptr && announcePending.exchange (false, std::memory_order_relaxed)
-                  && ! announce (*notify, room))
+            if (notify != nullptr && announcePending.exchange (false, std::memory_order_relaxed) && ! announce (*notify, room))
                 announcePending.store (true, std::memory_order_relaxed);
         }
 
@@ -134,9 +133,7 @@ namespace
             uint32_t type = 0, valueFlags = 0;
 
             if (const auto* text = retrieve (state, ids.stateString, &size, &type, &valueFlags))
-                if (type == ids.string
-                      && (size > maxStateTextBytes
-                          || ! readStateText (juce::String (static_cast<const char*> (text), size))))
+                if (type == ids.string && (size > maxStateTextBytes || ! readStateText (juce::String (static_cast<const char*> (text), size))))
                     return LV2_STATE_ERR_UNKNOWN;
 
             const auto status = frameworkState().restore (instance, retrieve, state, flags, features);
@@ -294,13 +291,11 @@ namespace
 
     const LV2_State_Interface stateInterface {
         [] (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
-            const LV2_Feature* const* features)
-        {
+            const LV2_Feature* const* features) {
             return frameworkState().save (plugin (handle).instance, store, state, flags, features);
         },
         [] (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t flags,
-            const LV2_Feature* const* features)
-        {
+            const LV2_Feature* const* features) {
             return plugin (handle).restore (retrieve, state, flags, features);
         }
     };

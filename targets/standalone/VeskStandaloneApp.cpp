@@ -27,17 +27,18 @@ class StopSignalWatcher final : private juce::Timer
 public:
     StopSignalWatcher()
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         // Windows has no sigaction; Ctrl+C in a console arrives as SIGINT.
         std::signal (SIGTERM, requestStop);
         std::signal (SIGINT, requestStop);
-       #else
-        struct sigaction action {};
+#else
+        struct sigaction action
+        {};
         action.sa_handler = requestStop;
         sigemptyset (&action.sa_mask);
         sigaction (SIGTERM, &action, nullptr);
         sigaction (SIGINT, &action, nullptr);
-       #endif
+#endif
         startTimer (100);
     }
 
@@ -105,8 +106,7 @@ public:
         // first; try again once it has gone.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
-            juce::Timer::callAfterDelay (100, []
-            {
+            juce::Timer::callAfterDelay (100, [] {
                 if (auto* app = juce::JUCEApplicationBase::getInstance())
                     app->systemRequestedQuit();
             });

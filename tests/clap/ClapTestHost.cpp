@@ -1,13 +1,13 @@
 #include "ClapTestHost.h"
 
 #if defined(_WIN32)
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #include <windows.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
- #include <dlfcn.h>
- #include <poll.h>
+#include <dlfcn.h>
+#include <poll.h>
 #endif
 
 #include <algorithm>
@@ -20,7 +20,7 @@ namespace vesk::clap::test
 {
 namespace
 {
-   #if defined(_WIN32)
+#if defined(_WIN32)
     // VESK_CLAP_BUNDLE is relative to the host program: the build tree moves
     // whole between machines and drive letters.
     std::string bundlePath()
@@ -31,21 +31,25 @@ namespace
         return path.substr (0, path.find_last_of ("\\/") + 1) + VESK_CLAP_BUNDLE;
     }
 
+    // clang-format off
     void* openLibrary (const std::string& path)   { return LoadLibraryA (path.c_str()); }
     std::string libraryError()                    { return "error " + std::to_string (GetLastError()); }
     void closeLibrary (void* handle)              { FreeLibrary (static_cast<HMODULE> (handle)); }
+    // clang-format on
 
     const void* findExport (void* handle, const char* name)
     {
         return reinterpret_cast<const void*> (GetProcAddress (static_cast<HMODULE> (handle), name));
     }
-   #else
+#else
+    // clang-format off
     std::string bundlePath()                      { return VESK_CLAP_BUNDLE; }
     void* openLibrary (const std::string& path)   { return dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL); }
     std::string libraryError()                    { return dlerror(); }
     void closeLibrary (void* handle)              { dlclose (handle); }
+    // clang-format on
     const void* findExport (void* handle, const char* name) { return dlsym (handle, name); }
-   #endif
+#endif
 
     struct Bundle
     {
@@ -194,8 +198,7 @@ const void* TestHost::getExtension (const clap_host_t* h, const char* id)
 
     static const clap_host_gui_t gui {
         [] (const clap_host_t*) {},
-        [] (const clap_host_t* host, uint32_t w, uint32_t hgt)
-        {
+        [] (const clap_host_t* host, uint32_t w, uint32_t hgt) {
             from (host).resizeRequests.emplace_back (w, hgt);
             return true;
         },
@@ -205,8 +208,7 @@ const void* TestHost::getExtension (const clap_host_t* h, const char* id)
     };
 
     static const clap_host_timer_support_t timerSupport {
-        [] (const clap_host_t* host, uint32_t periodMs, clap_id* timerId)
-        {
+        [] (const clap_host_t* host, uint32_t periodMs, clap_id* timerId) {
             auto& self = from (host);
             *timerId = self.nextTimerId++;
             self.timers[*timerId] = periodMs;
@@ -222,8 +224,7 @@ const void* TestHost::getExtension (const clap_host_t* h, const char* id)
     };
 
     static const clap_host_track_info_t trackInfo {
-        [] (const clap_host_t* host, clap_track_info_t* info)
-        {
+        [] (const clap_host_t* host, clap_track_info_t* info) {
             auto& self = from (host);
             ++self.trackInfoReads;
 
@@ -240,12 +241,16 @@ const void* TestHost::getExtension (const clap_host_t* h, const char* id)
     const auto& self = from (h);
     const std::string name (id);
 
+    // clang-format off
     if (name == CLAP_EXT_PARAMS)        return &params;
     if (name == CLAP_EXT_GUI)           return &gui;
     if (name == CLAP_EXT_TRACK_INFO)    return &trackInfo;
+    // clang-format on
 
-    if (self.offerEventLoop && name == CLAP_EXT_TIMER_SUPPORT)    return &timerSupport;
-    if (self.offerEventLoop && name == CLAP_EXT_POSIX_FD_SUPPORT) return &fdSupport;
+    if (self.offerEventLoop && name == CLAP_EXT_TIMER_SUPPORT)
+        return &timerSupport;
+    if (self.offerEventLoop && name == CLAP_EXT_POSIX_FD_SUPPORT)
+        return &fdSupport;
 
     return nullptr;
 }
@@ -261,7 +266,7 @@ void TestHost::runLoop (const clap_plugin_t& plugin, int milliseconds)
 
     while (Clock::now() < end)
     {
-       #if defined(_WIN32)
+#if defined(_WIN32)
         // The plug-in's windows and the framework's messages arrive in this
         // thread's queue, as in any Windows host's main loop.
         MsgWaitForMultipleObjects (0, nullptr, FALSE, 2, QS_ALLINPUT);
@@ -272,7 +277,7 @@ void TestHost::runLoop (const clap_plugin_t& plugin, int milliseconds)
             TranslateMessage (&message);
             DispatchMessageA (&message);
         }
-       #else
+#else
         std::vector<pollfd> polled;
 
         for (auto fd : fds)
@@ -289,7 +294,7 @@ void TestHost::runLoop (const clap_plugin_t& plugin, int milliseconds)
                 fdExt.on_fd (&plugin, p.fd, CLAP_POSIX_FD_READ);
             }
         }
-       #endif
+#endif
 
         const auto now = Clock::now();
 
@@ -329,8 +334,7 @@ Instance::~Instance()
 
 bool Instance::activate (double sampleRate, uint32_t maxFrames)
 {
-    active = clapPlugin->activate (clapPlugin, sampleRate, 1, maxFrames)
-          && clapPlugin->start_processing (clapPlugin);
+    active = clapPlugin->activate (clapPlugin, sampleRate, 1, maxFrames) && clapPlugin->start_processing (clapPlugin);
     return active;
 }
 

@@ -39,7 +39,7 @@ private:
     static uint32_t size (const clap_input_events_t*);
     static const clap_event_header_t* get (const clap_input_events_t*, uint32_t);
 
-    std::vector<std::vector<uint64_t>> storage;   // 8-byte aligned event copies
+    std::vector<std::vector<uint64_t>> storage; // 8-byte aligned event copies
     clap_input_events_t events {};
 };
 

@@ -24,156 +24,159 @@ using namespace vesk::clap::test;
 
 namespace
 {
-    // Like the toolkits hosts are built on, keep X errors from ending the
-    // process: without a window manager (as under Xvfb) the framework asks
-    // for window-manager properties the server has never heard of.
-    int xErrors = 0;
-    int countXError (Display*, XErrorEvent*) { ++xErrors; return 0; }
+// Like the toolkits hosts are built on, keep X errors from ending the
+// process: without a window manager (as under Xvfb) the framework asks
+// for window-manager properties the server has never heard of.
+int xErrors = 0;
+int countXError (Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
 
-    /** A plain top-level X11 window standing in for the host's plug-in frame. */
-    struct HostWindow
+/** A plain top-level X11 window standing in for the host's plug-in frame. */
+struct HostWindow
+{
+    HostWindow()
     {
-        HostWindow()
-        {
-            XSetErrorHandler (countXError);
-            display = XOpenDisplay (nullptr);
+        XSetErrorHandler (countXError);
+        display = XOpenDisplay (nullptr);
 
-            if (display != nullptr)
-            {
-                window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 900, 0, 0, 0);
-                XMapWindow (display, window);
-                XSync (display, False);
-            }
-        }
-
-        ~HostWindow()
+        if (display != nullptr)
         {
-            if (display != nullptr)
-            {
-                XDestroyWindow (display, window);
-                XCloseDisplay (display);
-            }
-        }
-
-        std::vector<Window> children() const
-        {
-            Window root = 0, parent = 0, * list = nullptr;
-            unsigned int n = 0;
+            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 900, 0, 0, 0);
+            XMapWindow (display, window);
             XSync (display, False);
-            XQueryTree (display, window, &root, &parent, &list, &n);
-            std::vector<Window> result (list, list + n);
-
-            if (list != nullptr)
-                XFree (list);
-
-            return result;
         }
+    }
 
-        XWindowAttributes attributes (Window w) const
-        {
-            XWindowAttributes a {};
-            XSync (display, False);
-            XGetWindowAttributes (display, w, &a);
-            return a;
-        }
-
-        /** Whether anything but black has been drawn at the window's centre. */
-        bool isPainted (Window w) const
-        {
-            const auto a = attributes (w);
-            auto* image = XGetImage (display, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
-
-            if (image == nullptr)
-                return false;
-
-            const auto pixel = XGetPixel (image, 0, 0);
-            XDestroyImage (image);
-            return (pixel & 0xffffffu) != 0;
-        }
-
-        /** Presses the first button at one point, moves to another and lets go. */
-        void drag (Window w, int fromX, int fromY, int toX, int toY) const
-        {
-            auto send = [&] (int type, int x, int y, unsigned int state, long mask)
-            {
-                XEvent e {};
-                e.type = type;
-                e.xbutton.display = display;
-                e.xbutton.window = w;
-                e.xbutton.root = DefaultRootWindow (display);
-                e.xbutton.x = x;
-                e.xbutton.y = y;
-                e.xbutton.state = state;
-                e.xbutton.same_screen = True;
-
-                if (type == MotionNotify)
-                    e.xmotion.is_hint = NotifyNormal;
-                else
-                    e.xbutton.button = Button1;
-
-                XSendEvent (display, w, True, mask, &e);
-                XFlush (display);
-            };
-
-            send (ButtonPress, fromX, fromY, 0, ButtonPressMask);
-
-            for (int step = 1; step <= 4; ++step)
-                send (MotionNotify, fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4,
-                      Button1Mask, ButtonMotionMask | PointerMotionMask);
-
-            send (ButtonRelease, toX, toY, Button1Mask, ButtonReleaseMask);
-        }
-
-        Display* display = nullptr;
-        Window window = 0;
-    };
-
-    struct GuiFixture : ::testing::Test
+    ~HostWindow()
     {
-        void SetUp() override
+        if (display != nullptr)
         {
-            if (std::getenv ("DISPLAY") == nullptr || frame.display == nullptr)
-                GTEST_SKIP() << "no X display";
+            XDestroyWindow (display, window);
+            XCloseDisplay (display);
         }
+    }
 
-        HostWindow frame;
-        TestHost host;
-        Instance vesk { host };
-        const clap_plugin_t& p = vesk.plugin();
-        const clap_plugin_gui_t& gui = vesk.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    std::vector<Window> children() const
+    {
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int n = 0;
+        XSync (display, False);
+        XQueryTree (display, window, &root, &parent, &list, &n);
+        std::vector<Window> result (list, list + n);
 
-        std::pair<uint32_t, uint32_t> size() const
-        {
-            uint32_t w = 0, h = 0;
-            EXPECT_TRUE (gui.get_size (&p, &w, &h));
-            return { w, h };
-        }
+        if (list != nullptr)
+            XFree (list);
 
-        Window embedded() const
-        {
-            const auto children = frame.children();
-            return children.size() == 1 ? children.front() : 0;
-        }
+        return result;
+    }
 
-        /** Runs the host's loop until the editor has painted itself inside
+    XWindowAttributes attributes (Window w) const
+    {
+        XWindowAttributes a {};
+        XSync (display, False);
+        XGetWindowAttributes (display, w, &a);
+        return a;
+    }
+
+    /** Whether anything but black has been drawn at the window's centre. */
+    bool isPainted (Window w) const
+    {
+        const auto a = attributes (w);
+        auto* image = XGetImage (display, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return false;
+
+        const auto pixel = XGetPixel (image, 0, 0);
+        XDestroyImage (image);
+        return (pixel & 0xffffffu) != 0;
+    }
+
+    /** Presses the first button at one point, moves to another and lets go. */
+    void drag (Window w, int fromX, int fromY, int toX, int toY) const
+    {
+        auto send = [&] (int type, int x, int y, unsigned int state, long mask) {
+            XEvent e {};
+            e.type = type;
+            e.xbutton.display = display;
+            e.xbutton.window = w;
+            e.xbutton.root = DefaultRootWindow (display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.state = state;
+            e.xbutton.same_screen = True;
+
+            if (type == MotionNotify)
+                e.xmotion.is_hint = NotifyNormal;
+            else
+                e.xbutton.button = Button1;
+
+            XSendEvent (display, w, True, mask, &e);
+            XFlush (display);
+        };
+
+        send (ButtonPress, fromX, fromY, 0, ButtonPressMask);
+
+        for (int step = 1; step <= 4; ++step)
+            send (MotionNotify, fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4,
+                  Button1Mask, ButtonMotionMask | PointerMotionMask);
+
+        send (ButtonRelease, toX, toY, Button1Mask, ButtonReleaseMask);
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+struct GuiFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr || frame.display == nullptr)
+            GTEST_SKIP() << "no X display";
+    }
+
+    HostWindow frame;
+    TestHost host;
+    Instance vesk { host };
+    const clap_plugin_t& p = vesk.plugin();
+    const clap_plugin_gui_t& gui = vesk.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+
+    std::pair<uint32_t, uint32_t> size() const
+    {
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE (gui.get_size (&p, &w, &h));
+        return { w, h };
+    }
+
+    Window embedded() const
+    {
+        const auto children = frame.children();
+        return children.size() == 1 ? children.front() : 0;
+    }
+
+    /** Runs the host's loop until the editor has painted itself inside
             the host's window, for up to 20 s: a first paint decodes the art,
             which a loaded machine or a sanitizer build makes slow. */
-        void waitForFirstPaint()
-        {
-            for (int waited = 0; waited < 20000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
-                host.runLoop (p, 100);
-        }
+    void waitForFirstPaint()
+    {
+        for (int waited = 0; waited < 20000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
+            host.runLoop (p, 100);
+    }
 
-        /** Creates the editor and shows it inside the host's window. */
-        void openEditor()
-        {
-            ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
-            clap_window_t parent { CLAP_WINDOW_API_X11, {} };
-            parent.x11 = frame.window;
-            ASSERT_TRUE (gui.set_parent (&p, &parent));
-            ASSERT_TRUE (gui.show (&p));
-        }
-    };
+    /** Creates the editor and shows it inside the host's window. */
+    void openEditor()
+    {
+        ASSERT_TRUE (gui.create (&p, CLAP_WINDOW_API_X11, false));
+        clap_window_t parent { CLAP_WINDOW_API_X11, {} };
+        parent.x11 = frame.window;
+        ASSERT_TRUE (gui.set_parent (&p, &parent));
+        ASSERT_TRUE (gui.show (&p));
+    }
+};
 }
 
 TEST_F (GuiFixture, EmbedsShowsResizesAndDestroysTheEditor)
@@ -275,8 +278,7 @@ TEST_F (GuiFixture, EditorGesturesReachTheHostAsFramedValues)
     for (const auto& e : out.received)
         EXPECT_EQ (e.paramId, vesk.knobId());
 
-    const auto lastValue = std::find_if (out.received.rbegin(), out.received.rend(), [] (const auto& e)
-    {
+    const auto lastValue = std::find_if (out.received.rbegin(), out.received.rend(), [] (const auto& e) {
         return e.type == CLAP_EVENT_PARAM_VALUE;
     });
     ASSERT_NE (lastValue, out.received.rend());
@@ -308,8 +310,7 @@ TEST_F (GuiFixture, AutomationWithTheEditorOpenTakesNoLockAndAllocatesNothingOnT
             events.paramValue (i * 64, vesk.knobId(), lastValue);
         }
 
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             const ScopedAllocationCounter allocationCounter;
             const ScopedLockCounter lockCounter;
             vesk.process (left, right, events);
@@ -364,7 +365,13 @@ TEST_F (GuiFixture, TheWindowStaysWithinTheEditorsLimitsWhateverTheHostAsks)
     // enlarges its pixels, and the window never outgrows 6000 x 6000.
     constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
     const std::pair<uint32_t, uint32_t> requests[] {
-        { 1, 1 }, { 0, 0 }, { 100000, 100000 }, { most, most }, { 100000, 1 }, { 1, 100000 }, { 1500, 1000 },
+        { 1, 1 },
+        { 0, 0 },
+        { 100000, 100000 },
+        { most, most },
+        { 100000, 1 },
+        { 1, 100000 },
+        { 1500, 1000 },
     };
 
     for (const double scale : { 0.5, 1.0, 2.0, 6.0, 8.0 })
@@ -377,8 +384,7 @@ TEST_F (GuiFixture, TheWindowStaysWithinTheEditorsLimitsWhateverTheHostAsks)
         const auto smallest = std::make_pair ((uint32_t) (560 * scale), (uint32_t) (420 * scale));
         const auto largestSide = (uint32_t) std::min (6000.0, 6000.0 * scale);
 
-        auto expectWithinLimits = [&] (std::pair<uint32_t, uint32_t> s)
-        {
+        auto expectWithinLimits = [&] (std::pair<uint32_t, uint32_t> s) {
             EXPECT_GE (s.first, smallest.first);
             EXPECT_GE (s.second, smallest.second);
             EXPECT_LE (s.first, largestSide);
@@ -417,34 +423,38 @@ TEST_F (GuiFixture, TheWindowStaysWithinTheEditorsLimitsWhateverTheHostAsks)
 
 namespace
 {
-    /** Forks as a host may: the child serves the plug-in's main-thread calls
+/** Forks as a host may: the child serves the plug-in's main-thread calls
         (its loop) for a while and leaves with the code `child` returns; the
         parent waits for it. The framework's timers post while nobody runs the
         loop, so messages wait in its queue at the fork. */
-    template <typename ChildWork>
-    void forkAChildThatRunsTheLoop (TestHost& host, const clap_plugin_t& p, ChildWork child)
+template <typename ChildWork>
+void forkAChildThatRunsTheLoop (TestHost& host, const clap_plugin_t& p, ChildWork child)
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    const auto pid = fork();
+    ASSERT_NE (pid, -1);
+
+    if (pid == 0)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        const auto pid = fork();
-        ASSERT_NE (pid, -1);
-
-        if (pid == 0)
-        {
-            alarm (20);
-            host.runLoop (p, 300);
-            _exit (child());
-        }
-
-        int status = 0;
-        ASSERT_EQ (waitpid (pid, &status, 0), pid);
-        EXPECT_TRUE (WIFEXITED (status)) << "the child did not finish";
-        EXPECT_EQ (WEXITSTATUS (status), 0) << "the child's check failed";
+        alarm (20);
+        host.runLoop (p, 300);
+        _exit (child());
     }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (pid, &status, 0), pid);
+    EXPECT_TRUE (WIFEXITED (status)) << "the child did not finish";
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "the child's check failed";
+}
 }
 
 TEST_F (GuiFixture, AHostThatForkedStillGetsAWorkingEditor)
 {
-    const struct { const char* name; bool editorBeforeTheFork; } cases[] {
+    const struct
+    {
+        const char* name;
+        bool editorBeforeTheFork;
+    } cases[] {
         { "no editor before the fork", false },
         { "an editor before the fork", true },
     };
@@ -463,8 +473,7 @@ TEST_F (GuiFixture, AHostThatForkedStillGetsAWorkingEditor)
 
         // A child that inherited the framework's X11 connection must leave it
         // to the parent: no editor there.
-        forkAChildThatRunsTheLoop (host, p, [&]
-        {
+        forkAChildThatRunsTheLoop (host, p, [&] {
             return c.editorBeforeTheFork && gui.create (&p, CLAP_WINDOW_API_X11, false) ? 1 : 0;
         });
 

@@ -12,26 +12,26 @@ using namespace vesk::clap::test;
 
 namespace
 {
-    struct ParamsFixture : ::testing::Test
+struct ParamsFixture : ::testing::Test
+{
+    TestHost host;
+    Instance vesk { host };
+    const clap_plugin_t& p = vesk.plugin();
+    const clap_plugin_params_t& params = vesk.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+
+    std::string text (double value)
     {
-        TestHost host;
-        Instance vesk { host };
-        const clap_plugin_t& p = vesk.plugin();
-        const clap_plugin_params_t& params = vesk.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+        char buffer[64] {};
+        EXPECT_TRUE (params.value_to_text (&p, vesk.knobId(), value, buffer, sizeof (buffer)));
+        return buffer;
+    }
 
-        std::string text (double value)
-        {
-            char buffer[64] {};
-            EXPECT_TRUE (params.value_to_text (&p, vesk.knobId(), value, buffer, sizeof (buffer)));
-            return buffer;
-        }
-
-        void flush (const InputEvents& in, OutputEvents* out = nullptr)
-        {
-            OutputEvents ignored;
-            params.flush (&p, in.list(), (out != nullptr ? out : &ignored)->list());
-        }
-    };
+    void flush (const InputEvents& in, OutputEvents* out = nullptr)
+    {
+        OutputEvents ignored;
+        params.flush (&p, in.list(), (out != nullptr ? out : &ignored)->list());
+    }
+};
 }
 
 TEST_F (ParamsFixture, DescribesTheKnob)
@@ -71,7 +71,12 @@ TEST_F (ParamsFixture, StartsAtTheDefault)
 TEST_F (ParamsFixture, TextIsTheParametersOwnNumber)
 {
     const std::pair<double, const char*> cases[] {
-        { 0.0, "0" }, { 35.0, "35" }, { 72.5, "72.5" }, { 100.0, "100" }, { 12.34, "12.3" }, { 250.0, "100" },
+        { 0.0, "0" },
+        { 35.0, "35" },
+        { 72.5, "72.5" },
+        { 100.0, "100" },
+        { 12.34, "12.3" },
+        { 250.0, "100" },
     };
 
     for (const auto& [value, expected] : cases)
@@ -154,12 +159,11 @@ TEST_F (ParamsFixture, AudioThreadValuesAreAnnouncedOnTheMainThreadWithoutComing
     // What the parameter store saves follows the host's value.
     const auto& state = vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
     std::vector<uint8_t> saved;
-    clap_ostream_t stream { &saved, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
-    {
-        auto& bytes = *static_cast<std::vector<uint8_t>*> (s->ctx);
-        bytes.insert (bytes.end(), static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
-        return (int64_t) size;
-    } };
+    clap_ostream_t stream { &saved, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
+                               auto& bytes = *static_cast<std::vector<uint8_t>*> (s->ctx);
+                               bytes.insert (bytes.end(), static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
+                               return (int64_t) size;
+                           } };
     ASSERT_TRUE (state.save (&p, &stream));
     EXPECT_NE (std::string (saved.begin(), saved.end()).find ("value=\"77.7"), std::string::npos);
 }

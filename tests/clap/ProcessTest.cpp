@@ -13,31 +13,33 @@ using namespace vesk::clap::test;
 
 namespace
 {
-    constexpr uint32_t blockSize = 256;
+constexpr uint32_t blockSize = 256;
 
-    /** Two stereo channels of the same test signal, cut into blocks. */
-    struct Audio
-    {
-        explicit Audio (size_t numSamples, uint32_t seed = 1)
-            : left (testSignal (numSamples, seed)), right (testSignal (numSamples, seed + 1)) {}
+/** Two stereo channels of the same test signal, cut into blocks. */
+struct Audio
+{
+    explicit Audio (size_t numSamples, uint32_t seed = 1)
+        : left (testSignal (numSamples, seed))
+        , right (testSignal (numSamples, seed + 1))
+    {}
 
-        std::vector<float> left, right;
-    };
+    std::vector<float> left, right;
+};
 
-    /** Runs blocks [start, start + n) of `audio` through `vesk` in place. */
-    void run (Instance& vesk, Audio& audio, size_t start, size_t n, const InputEvents& events = {})
-    {
-        std::vector<float> l (audio.left.begin() + (long) start, audio.left.begin() + (long) (start + n));
-        std::vector<float> r (audio.right.begin() + (long) start, audio.right.begin() + (long) (start + n));
-        ASSERT_EQ (vesk.process (l, r, events), CLAP_PROCESS_CONTINUE);
-        std::copy (l.begin(), l.end(), audio.left.begin() + (long) start);
-        std::copy (r.begin(), r.end(), audio.right.begin() + (long) start);
-    }
+/** Runs blocks [start, start + n) of `audio` through `vesk` in place. */
+void run (Instance& vesk, Audio& audio, size_t start, size_t n, const InputEvents& events = {})
+{
+    std::vector<float> l (audio.left.begin() + (long) start, audio.left.begin() + (long) (start + n));
+    std::vector<float> r (audio.right.begin() + (long) start, audio.right.begin() + (long) (start + n));
+    ASSERT_EQ (vesk.process (l, r, events), CLAP_PROCESS_CONTINUE);
+    std::copy (l.begin(), l.end(), audio.left.begin() + (long) start);
+    std::copy (r.begin(), r.end(), audio.right.begin() + (long) start);
+}
 
-    size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-    {
-        return (size_t) (std::mismatch (a.begin(), a.end(), b.begin()).first - a.begin());
-    }
+size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return (size_t) (std::mismatch (a.begin(), a.end(), b.begin()).first - a.begin());
+}
 }
 
 //==============================================================================
@@ -285,7 +287,8 @@ struct BadProcessCase
     friend void PrintTo (const BadProcessCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ClapBadProcess : public ::testing::TestWithParam<BadProcessCase> {};
+class ClapBadProcess : public ::testing::TestWithParam<BadProcessCase>
+{};
 
 TEST_P (ClapBadProcess, IsSurvivedAndTheGoodEventStillApplies)
 {
@@ -321,50 +324,41 @@ TEST_P (ClapBadProcess, IsSurvivedAndTheGoodEventStillApplies)
 INSTANTIATE_TEST_SUITE_P (
     Cases, ClapBadProcess,
     ::testing::Values (
-        BadProcessCase { "NoAudioPorts", [] (clap_process_t& p, InputEvents&, clap_id)
-        {
-            p.audio_inputs_count = p.audio_outputs_count = 0;
-            p.audio_inputs = nullptr;
-            p.audio_outputs = nullptr;
-        } },
-        BadProcessCase { "ZeroChannels", [] (clap_process_t& p, InputEvents&, clap_id)
-        {
-            const_cast<clap_audio_buffer_t*> (p.audio_inputs)->channel_count = 0;
-            p.audio_outputs->channel_count = 0;
-        } },
-        BadProcessCase { "NullChannelArrays", [] (clap_process_t& p, InputEvents&, clap_id)
-        {
-            const_cast<clap_audio_buffer_t*> (p.audio_inputs)->data32 = nullptr;
-            p.audio_outputs->data32 = nullptr;
-        } },
-        BadProcessCase { "OneOutputChannel", [] (clap_process_t& p, InputEvents&, clap_id)
-        {
-            p.audio_outputs->channel_count = 1;
-        } },
-        BadProcessCase { "NoFrames", [] (clap_process_t& p, InputEvents&, clap_id) { p.frames_count = 0; } },
-        BadProcessCase { "NullOutputEvents", [] (clap_process_t& p, InputEvents&, clap_id) { p.out_events = nullptr; } },
-        BadProcessCase { "UnknownEvents", [] (clap_process_t&, InputEvents& e, clap_id knob)
-        {
-            e.raw ({ sizeof (clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0 });
-            e.raw ({ sizeof (clap_event_header_t), 1, CLAP_CORE_EVENT_SPACE_ID, 999, 0 });
-            e.raw ({ sizeof (clap_event_header_t), 2, 77, CLAP_EVENT_PARAM_VALUE, 0 });
-            e.raw ({ 8, 3, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 });  // shorter than its type
-            e.gesture (4, knob, true);
-            e.paramValue (5, knob + 1, 1.0);   // no such parameter
-            e.paramValue (6, knob, std::numeric_limits<double>::quiet_NaN());
-            e.gesture (7, knob, false);
-        } },
-        BadProcessCase { "OutOfOrderAndLateTimes", [] (clap_process_t&, InputEvents& e, clap_id knob)
-        {
-            e.paramValue (200, knob, 10.0);
-            e.paramValue (20, knob, 90.0);
-            e.paramValue (100000, knob, 20.0);
-        } },
-        BadProcessCase { "ValuesOutOfRange", [] (clap_process_t&, InputEvents& e, clap_id knob)
-        {
-            e.paramValue (0, knob, -1.0e9);
-            e.paramValue (1, knob, 1.0e9);
-        } }),
+        BadProcessCase { "NoAudioPorts", [] (clap_process_t& p, InputEvents&, clap_id) {
+                            p.audio_inputs_count = p.audio_outputs_count = 0;
+                            p.audio_inputs = nullptr;
+                            p.audio_outputs = nullptr;
+                        } },
+        BadProcessCase { "ZeroChannels", [] (clap_process_t& p, InputEvents&, clap_id) {
+                            const_cast<clap_audio_buffer_t*> (p.audio_inputs)->channel_count = 0;
+                            p.audio_outputs->channel_count = 0;
+                        } },
+        BadProcessCase { "NullChannelArrays", [] (clap_process_t& p, InputEvents&, clap_id) {
+                            const_cast<clap_audio_buffer_t*> (p.audio_inputs)->data32 = nullptr;
+                            p.audio_outputs->data32 = nullptr;
+                        } },
+        BadProcessCase { "OneOutputChannel", [] (clap_process_t& p, InputEvents&, clap_id) {
+                            p.audio_outputs->channel_count = 1;
+                        } },
+        BadProcessCase { "NoFrames", [] (clap_process_t& p, InputEvents&, clap_id) { p.frames_count = 0; } }, BadProcessCase { "NullOutputEvents", [] (clap_process_t& p, InputEvents&, clap_id) { p.out_events = nullptr; } }, BadProcessCase { "UnknownEvents", [] (clap_process_t&, InputEvents& e, clap_id knob) {
+                                                                                                                                                                                                                                                    e.raw ({ sizeof (clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0 });
+                                                                                                                                                                                                                                                    e.raw ({ sizeof (clap_event_header_t), 1, CLAP_CORE_EVENT_SPACE_ID, 999, 0 });
+                                                                                                                                                                                                                                                    e.raw ({ sizeof (clap_event_header_t), 2, 77, CLAP_EVENT_PARAM_VALUE, 0 });
+                                                                                                                                                                                                                                                    e.raw ({ 8, 3, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 }); // shorter than its type
+                                                                                                                                                                                                                                                    e.gesture (4, knob, true);
+                                                                                                                                                                                                                                                    e.paramValue (5, knob + 1, 1.0); // no such parameter
+                                                                                                                                                                                                                                                    e.paramValue (6, knob, std::numeric_limits<double>::quiet_NaN());
+                                                                                                                                                                                                                                                    e.gesture (7, knob, false);
+                                                                                                                                                                                                                                                } },
+        BadProcessCase { "OutOfOrderAndLateTimes", [] (clap_process_t&, InputEvents& e, clap_id knob) {
+                            e.paramValue (200, knob, 10.0);
+                            e.paramValue (20, knob, 90.0);
+                            e.paramValue (100000, knob, 20.0);
+                        } },
+        BadProcessCase { "ValuesOutOfRange", [] (clap_process_t&, InputEvents& e, clap_id knob) {
+                            e.paramValue (0, knob, -1.0e9);
+                            e.paramValue (1, knob, 1.0e9);
+                        } }),
     ByCaseName {});
 
 TEST (ClapBadProcess, NullEventListIsNoEvents)

@@ -13,123 +13,125 @@ using namespace vesk::clap::test;
 
 namespace
 {
-    /** An output stream that takes at most `chunk` bytes per call and may
+/** An output stream that takes at most `chunk` bytes per call and may
         fail after `failAfter` bytes. */
-    struct MemoryOut
+struct MemoryOut
+{
+    std::vector<uint8_t> bytes;
+    size_t chunk = SIZE_MAX;
+    size_t failAfter = SIZE_MAX;
+    clap_ostream_t stream { this, write };
+
+    static int64_t write (const clap_ostream_t* s, const void* data, uint64_t size)
     {
-        std::vector<uint8_t> bytes;
-        size_t chunk = SIZE_MAX;
-        size_t failAfter = SIZE_MAX;
-        clap_ostream_t stream { this, write };
+        auto& self = *static_cast<MemoryOut*> (s->ctx);
 
-        static int64_t write (const clap_ostream_t* s, const void* data, uint64_t size)
-        {
-            auto& self = *static_cast<MemoryOut*> (s->ctx);
+        if (self.bytes.size() >= self.failAfter)
+            return -1;
 
-            if (self.bytes.size() >= self.failAfter)
-                return -1;
+        const auto n = (size_t) std::min<uint64_t> (size, self.chunk);
+        const auto* p = static_cast<const uint8_t*> (data);
+        self.bytes.insert (self.bytes.end(), p, p + n);
+        return (int64_t) n;
+    }
+};
 
-            const auto n = (size_t) std::min<uint64_t> (size, self.chunk);
-            const auto* p = static_cast<const uint8_t*> (data);
-            self.bytes.insert (self.bytes.end(), p, p + n);
-            return (int64_t) n;
-        }
-    };
+/** An input stream over given bytes that hands out at most `chunk` per call. */
+struct MemoryIn
+{
+    explicit MemoryIn (std::vector<uint8_t> b, size_t c = SIZE_MAX)
+        : bytes (std::move (b))
+        , chunk (c)
+    {}
 
-    /** An input stream over given bytes that hands out at most `chunk` per call. */
-    struct MemoryIn
+    std::vector<uint8_t> bytes;
+    size_t chunk;
+    size_t position = 0;
+    bool failing = false;
+    clap_istream_t stream { this, read };
+
+    static int64_t read (const clap_istream_t* s, void* data, uint64_t size)
     {
-        explicit MemoryIn (std::vector<uint8_t> b, size_t c = SIZE_MAX) : bytes (std::move (b)), chunk (c) {}
+        auto& self = *static_cast<MemoryIn*> (s->ctx);
 
-        std::vector<uint8_t> bytes;
-        size_t chunk;
-        size_t position = 0;
-        bool failing = false;
-        clap_istream_t stream { this, read };
+        if (self.failing)
+            return -1;
 
-        static int64_t read (const clap_istream_t* s, void* data, uint64_t size)
-        {
-            auto& self = *static_cast<MemoryIn*> (s->ctx);
+        const auto n = (size_t) std::min<uint64_t> ({ size, self.chunk, self.bytes.size() - self.position });
+        std::copy_n (self.bytes.begin() + (long) self.position, n, static_cast<uint8_t*> (data));
+        self.position += n;
+        return (int64_t) n;
+    }
+};
 
-            if (self.failing)
-                return -1;
+struct StateFixture : ::testing::Test
+{
+    TestHost host;
+    Instance source { host }, target { host };
 
-            const auto n = (size_t) std::min<uint64_t> ({ size, self.chunk, self.bytes.size() - self.position });
-            std::copy_n (self.bytes.begin() + (long) self.position, n, static_cast<uint8_t*> (data));
-            self.position += n;
-            return (int64_t) n;
-        }
-    };
-
-    struct StateFixture : ::testing::Test
+    static const clap_plugin_state_t& state (const Instance& vesk)
     {
-        TestHost host;
-        Instance source { host }, target { host };
-
-        static const clap_plugin_state_t& state (const Instance& vesk)
-        {
-            return vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
-        }
-
-        static void setKnob (Instance& vesk, double value)
-        {
-            InputEvents in;
-            in.paramValue (0, vesk.knobId(), value);
-            OutputEvents out;
-            vesk.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS).flush (&vesk.plugin(), in.list(), out.list());
-        }
-
-        static std::vector<uint8_t> save (const Instance& vesk, size_t chunk = SIZE_MAX)
-        {
-            MemoryOut out;
-            out.chunk = chunk;
-            EXPECT_TRUE (state (vesk).save (&vesk.plugin(), &out.stream));
-            return out.bytes;
-        }
-
-        static bool load (const Instance& vesk, std::vector<uint8_t> bytes, size_t chunk = SIZE_MAX)
-        {
-            MemoryIn in (std::move (bytes), chunk);
-            return state (vesk).load (&vesk.plugin(), &in.stream);
-        }
-    };
-
-    uint32_t readLittleEndian (const std::vector<uint8_t>& bytes, size_t at)
-    {
-        return (uint32_t) bytes[at] | (uint32_t) bytes[at + 1] << 8 | (uint32_t) bytes[at + 2] << 16
-             | (uint32_t) bytes[at + 3] << 24;
+        return vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
     }
 
-    void appendLittleEndian (std::vector<uint8_t>& bytes, uint32_t value)
+    static void setKnob (Instance& vesk, double value)
     {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back ((uint8_t) (value >> (8 * i)));
+        InputEvents in;
+        in.paramValue (0, vesk.knobId(), value);
+        OutputEvents out;
+        vesk.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS).flush (&vesk.plugin(), in.list(), out.list());
     }
 
-    /** A block as earlier builds wrapped it: "Vsk1", the size, the block. */
-    std::vector<uint8_t> withEarlierTag (const std::vector<uint8_t>& block, uint32_t claimedSize)
+    static std::vector<uint8_t> save (const Instance& vesk, size_t chunk = SIZE_MAX)
     {
-        std::vector<uint8_t> stream { 'V', 's', 'k', '1' };
-        appendLittleEndian (stream, claimedSize);
-        stream.insert (stream.end(), block.begin(), block.end());
-        return stream;
+        MemoryOut out;
+        out.chunk = chunk;
+        EXPECT_TRUE (state (vesk).save (&vesk.plugin(), &out.stream));
+        return out.bytes;
     }
 
-    /** A whole block in the framework's container, its text padded with
+    static bool load (const Instance& vesk, std::vector<uint8_t> bytes, size_t chunk = SIZE_MAX)
+    {
+        MemoryIn in (std::move (bytes), chunk);
+        return state (vesk).load (&vesk.plugin(), &in.stream);
+    }
+};
+
+uint32_t readLittleEndian (const std::vector<uint8_t>& bytes, size_t at)
+{
+    return (uint32_t) bytes[at] | (uint32_t) bytes[at + 1] << 8 | (uint32_t) bytes[at + 2] << 16 | (uint32_t) bytes[at + 3] << 24;
+}
+
+void appendLittleEndian (std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back ((uint8_t) (value >> (8 * i)));
+}
+
+/** A block as earlier builds wrapped it: "Vsk1", the size, the block. */
+std::vector<uint8_t> withEarlierTag (const std::vector<uint8_t>& block, uint32_t claimedSize)
+{
+    std::vector<uint8_t> stream { 'V', 's', 'k', '1' };
+    appendLittleEndian (stream, claimedSize);
+    stream.insert (stream.end(), block.begin(), block.end());
+    return stream;
+}
+
+/** A whole block in the framework's container, its text padded with
         spaces after the XML to `totalBytes`. */
-    std::vector<uint8_t> paddedBlock (const std::vector<uint8_t>& block, size_t totalBytes)
-    {
-        std::string text (block.begin() + 8, block.end() - 1);   // without the closing zero
-        text.append (totalBytes - 9 - text.size(), ' ');
+std::vector<uint8_t> paddedBlock (const std::vector<uint8_t>& block, size_t totalBytes)
+{
+    std::string text (block.begin() + 8, block.end() - 1); // without the closing zero
+    text.append (totalBytes - 9 - text.size(), ' ');
 
-        std::vector<uint8_t> padded (block.begin(), block.begin() + 4);
-        appendLittleEndian (padded, (uint32_t) text.size());
-        padded.insert (padded.end(), text.begin(), text.end());
-        padded.push_back (0);
-        return padded;
-    }
+    std::vector<uint8_t> padded (block.begin(), block.begin() + 4);
+    appendLittleEndian (padded, (uint32_t) text.size());
+    padded.insert (padded.end(), text.begin(), text.end());
+    padded.push_back (0);
+    return padded;
+}
 
-    constexpr size_t largestState = 64 * 1024;
+constexpr size_t largestState = 64 * 1024;
 }
 
 TEST_F (StateFixture, RoundTripsIntoASecondInstance)
@@ -266,7 +268,11 @@ TEST_F (StateFixture, StreamsThatAreNotOneWholeBlockRestoreNothing)
     auto withTrailer = block;
     withTrailer.insert (withTrailer.end(), { 'x', 'y', 'z' });
 
-    const struct { const char* name; std::vector<uint8_t> stream; } cases[] {
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> stream;
+    } cases[] {
         { "nothing", {} },
         { "the block without its last byte", { block.begin(), block.end() - 1 } },
         { "half the block", { block.begin(), block.begin() + (long) block.size() / 2 } },

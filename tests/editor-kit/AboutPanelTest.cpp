@@ -22,7 +22,14 @@ TEST (AboutPanel, SaysWhatTheProductIsAndWhereItComesFrom)
 
     EXPECT_TRUE (panel.isOpaque());
 
-    const struct { juce::Label& label; const char* text; float height; bool bold; juce::Colour colour; } labels[] = {
+    const struct
+    {
+        juce::Label& label;
+        const char* text;
+        float height;
+        bool bold;
+        juce::Colour colour;
+    } labels[] = {
         { panel.titleLabel, "Vesk", 26.0f, true, bk::Palette::cream },
         { panel.versionLabel, "Version 0.1.0", 13.0f, false, bk::Palette::dim },
         { panel.taglineLabel, "Free, from Brennick.", 14.0f, false, bk::Palette::dim },
@@ -59,7 +66,8 @@ struct ColumnCase
 
 void PrintTo (const ColumnCase& c, std::ostream* os) { *os << c.name; }
 
-class AboutColumn : public ::testing::TestWithParam<ColumnCase> {};
+class AboutColumn : public ::testing::TestWithParam<ColumnCase>
+{};
 
 TEST_P (AboutColumn, StacksTheTextsAndButtonsInACentredColumn)
 {
@@ -67,7 +75,11 @@ TEST_P (AboutColumn, StacksTheTextsAndButtonsInACentredColumn)
     AboutPanel panel;
     panel.setSize (c.width, c.height);
 
-    const struct { juce::Component& child; int dy, height; } rows[] = {
+    const struct
+    {
+        juce::Component& child;
+        int dy, height;
+    } rows[] = {
         { panel.titleLabel, 0, 38 },
         { panel.versionLabel, 38, 28 },
         { panel.taglineLabel, 66, 28 },
@@ -80,14 +92,8 @@ TEST_P (AboutColumn, StacksTheTextsAndButtonsInACentredColumn)
             << row.child.getName();
 }
 
-INSTANTIATE_TEST_SUITE_P (Sizes, AboutColumn, ::testing::Values (
-    ColumnCase { "SmallestEditor", 560, 420, 130, 127, 300 },
-    ColumnCase { "DoubleSizeDoesNotScale", 1120, 840, 410, 337, 300 },
-    ColumnCase { "OddSizesTruncateTheHalves", 561, 421, 130, 127, 300 },
-    ColumnCase { "NarrowPanelNarrowsTheColumn", 300, 200, 12, 17, 276 },
-    ColumnCase { "ShortPanelTruncatesTowardZero", 324, 101, 12, -32, 300 },
-    ColumnCase { "TinyPanelGivesAnEmptyColumn", 20, 166, 12, 0, 0 }),
-    ByCaseName {});
+INSTANTIATE_TEST_SUITE_P (Sizes, AboutColumn, ::testing::Values (ColumnCase { "SmallestEditor", 560, 420, 130, 127, 300 }, ColumnCase { "DoubleSizeDoesNotScale", 1120, 840, 410, 337, 300 }, ColumnCase { "OddSizesTruncateTheHalves", 561, 421, 130, 127, 300 }, ColumnCase { "NarrowPanelNarrowsTheColumn", 300, 200, 12, 17, 276 }, ColumnCase { "ShortPanelTruncatesTowardZero", 324, 101, 12, -32, 300 }, ColumnCase { "TinyPanelGivesAnEmptyColumn", 20, 166, 12, 0, 0 }),
+                          ByCaseName {});
 
 TEST (AboutPanel, PaintsInkUnderAnAccentStrip)
 {

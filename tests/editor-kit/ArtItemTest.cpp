@@ -53,7 +53,8 @@ void PrintTo (const ScaleCase& c, std::ostream* out)
     *out << "scales " << c.scalesPresent << " at " << c.pixelScale;
 }
 
-class ArtItemScaleChoice : public ::testing::TestWithParam<ScaleCase> {};
+class ArtItemScaleChoice : public ::testing::TestWithParam<ScaleCase>
+{};
 
 TEST_P (ArtItemScaleChoice, PicksTheDensityAndFallsBackDenserFirst)
 {
@@ -69,6 +70,7 @@ TEST_P (ArtItemScaleChoice, PicksTheDensityAndFallsBackDenserFirst)
 constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
 constexpr auto inf = std::numeric_limits<float>::infinity();
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Densities, ArtItemScaleChoice, ::testing::Values (
     //         present  pixel scale  chosen
     ScaleCase { "123",   1.0f,        1 },
@@ -93,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P (Densities, ArtItemScaleChoice, ::testing::Values (
     ScaleCase { "2",     1.0f,        2 },
     ScaleCase { "2",     3.0f,        2 },
     ScaleCase { "3",     1.0f,        3 }));
+// clang-format on
 
 TEST (ArtItem, EmptyItemYieldsNothingToDraw)
 {
@@ -217,7 +220,11 @@ TEST (ArtItem, DrawFrameCutsOneCellAndClampsTheIndex)
     bk::ArtItem item;
     item.setData (1, strip.getData(), (int) strip.getSize());
 
-    struct FrameCase { int index; int expectedCell; };
+    struct FrameCase
+    {
+        int index;
+        int expectedCell;
+    };
 
     for (const auto c : { FrameCase { -1, 0 }, FrameCase { 0, 0 }, FrameCase { 1, 1 },
                           FrameCase { 2, 2 }, FrameCase { 3, 2 }, FrameCase { 99, 2 } })

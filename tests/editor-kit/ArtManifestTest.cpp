@@ -79,14 +79,21 @@ TEST (ArtManifest, LayoutRectNeedsFourNumbers)
 
     const juce::Rectangle<float> fallback (-1, -2, -3, -4);
 
-    struct RectCase { const char* name; juce::Rectangle<float> expected; bool present; };
+    struct RectCase
+    {
+        const char* name;
+        juce::Rectangle<float> expected;
+        bool present;
+    };
 
+    // clang-format off
     for (const auto& c : { RectCase { "three",   fallback,                   false },
                            RectCase { "five",    { 1, 2, 3, 4 },             true },
                            RectCase { "point",   { 10.5f, 20.25f, 0, 0 },    true },
                            RectCase { "text",    fallback,                   false },
                            RectCase { "object",  fallback,                   false },
                            RectCase { "missing", fallback,                   false } })
+    // clang-format on
     {
         EXPECT_EQ (manifest.layoutRect (c.name, fallback), c.expected) << c.name;
         EXPECT_EQ (manifest.hasLayoutRect (c.name), c.present) << c.name;
@@ -99,8 +106,14 @@ TEST (ArtManifest, FrameCountIsAtLeastOneUnlessAbsent)
         "zero": 0, "negative": -3, "text": "many", "fraction": 2.9, "numericText": "4",
         "huge": 1e20, "hugeNegative": -1e20, "bigInteger": 9000000000, "overflow": 1e400}})" });
 
-    struct CountCase { const char* name; int fallback; int expected; };
+    struct CountCase
+    {
+        const char* name;
+        int fallback;
+        int expected;
+    };
 
+    // clang-format off
     for (const auto& c : { CountCase { "zero",         5, 1 },
                            CountCase { "negative",     5, 1 },
                            CountCase { "text",         5, 1 },
@@ -112,6 +125,7 @@ TEST (ArtManifest, FrameCountIsAtLeastOneUnlessAbsent)
                            CountCase { "overflow",     5, INT_MAX },
                            CountCase { "absent",       0, 0 },
                            CountCase { "absent",      -2, -2 } })
+        // clang-format on
         EXPECT_EQ (manifest.frameCount (c.name, c.fallback), c.expected) << c.name;
 }
 

@@ -17,9 +17,9 @@ using bk::test::FakeResources;
 struct EditorArt
 {
     explicit EditorArt (const bk::ArtSource& source)
-        : cache (bk::ArtStoreCache::getShared()),
-          store (&cache->storeFor (source)),
-          skin (*store)
+        : cache (bk::ArtStoreCache::getShared())
+        , store (&cache->storeFor (source))
+        , skin (*store)
     {
     }
 
@@ -125,8 +125,7 @@ TEST_F (ArtStoreCacheTest, EditorsOpenedAtOnceBuildOneStore)
     const auto lookupsAtStart = resources.lookups.load();
 
     for (int i = 0; i < editors; ++i)
-        threads.emplace_back ([&, i]
-        {
+        threads.emplace_back ([&, i] {
             while (! go.load())
                 std::this_thread::yield();
 

@@ -127,7 +127,8 @@ struct ToggleCase
     std::vector<bool> on;
 };
 
-struct GroupToggles : GroupFixture, ::testing::WithParamInterface<ToggleCase> {};
+struct GroupToggles : GroupFixture, ::testing::WithParamInterface<ToggleCase>
+{};
 
 TEST_P (GroupToggles, LightTheNearestIndex)
 {
@@ -136,16 +137,8 @@ TEST_P (GroupToggles, LightTheNearestIndex)
     EXPECT_EQ (onStates (group), GetParam().on);
 }
 
-INSTANTIATE_TEST_SUITE_P (Values, GroupToggles, ::testing::Values (
-    ToggleCase { "RoundsDown", 1.4f, { false, true, false, false } },
-    ToggleCase { "HalfGoesToEvenAbove", 1.5f, { false, false, true, false } },
-    ToggleCase { "HalfGoesToEvenBelow", 2.5f, { false, false, true, false } },
-    ToggleCase { "HalfToZero", 0.5f, { true, false, false, false } },
-    ToggleCase { "PastTheLast", 4.0f, { false, false, false, false } },
-    ToggleCase { "BelowTheFirst", -1.0f, { false, false, false, false } },
-    ToggleCase { "FarBeyondTheIntRange", 4294967296.0f, { false, false, false, false } },
-    ToggleCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), { false, false, false, false } }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (Values, GroupToggles, ::testing::Values (ToggleCase { "RoundsDown", 1.4f, { false, true, false, false } }, ToggleCase { "HalfGoesToEvenAbove", 1.5f, { false, false, true, false } }, ToggleCase { "HalfGoesToEvenBelow", 2.5f, { false, false, true, false } }, ToggleCase { "HalfToZero", 0.5f, { true, false, false, false } }, ToggleCase { "PastTheLast", 4.0f, { false, false, false, false } }, ToggleCase { "BelowTheFirst", -1.0f, { false, false, false, false } }, ToggleCase { "FarBeyondTheIntRange", 4294967296.0f, { false, false, false, false } }, ToggleCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), { false, false, false, false } }),
+                          bk::test::CaseName());
 
 TEST_F (GroupFixture, ParameterChangesMoveTheLight)
 {
@@ -213,7 +206,8 @@ struct LayoutCase
     std::vector<juce::Rectangle<int>> bounds;
 };
 
-struct GroupLayout : GroupFixture, ::testing::WithParamInterface<LayoutCase> {};
+struct GroupLayout : GroupFixture, ::testing::WithParamInterface<LayoutCase>
+{};
 
 TEST_P (GroupLayout, SharesTheLengthLaterButtonsTakingTheRemainder)
 {
@@ -230,12 +224,8 @@ TEST_P (GroupLayout, SharesTheLengthLaterButtonsTakingTheRemainder)
     EXPECT_EQ (bounds, c.bounds);
 }
 
-INSTANTIATE_TEST_SUITE_P (Shapes, GroupLayout, ::testing::Values (
-    LayoutCase { "Wide", 100, 30, false, { { 0, 0, 33, 30 }, { 33, 0, 33, 30 }, { 66, 0, 34, 30 } } },
-    LayoutCase { "Tall", 30, 100, false, { { 0, 0, 30, 33 }, { 0, 33, 30, 33 }, { 0, 66, 30, 34 } } },
-    LayoutCase { "WideForcedVertical", 100, 30, true, { { 0, 0, 100, 10 }, { 0, 10, 100, 10 }, { 0, 20, 100, 10 } } },
-    LayoutCase { "SquareLiesLeftToRight", 31, 31, false, { { 0, 0, 10, 31 }, { 10, 0, 10, 31 }, { 20, 0, 11, 31 } } }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (Shapes, GroupLayout, ::testing::Values (LayoutCase { "Wide", 100, 30, false, { { 0, 0, 33, 30 }, { 33, 0, 33, 30 }, { 66, 0, 34, 30 } } }, LayoutCase { "Tall", 30, 100, false, { { 0, 0, 30, 33 }, { 0, 33, 30, 33 }, { 0, 66, 30, 34 } } }, LayoutCase { "WideForcedVertical", 100, 30, true, { { 0, 0, 100, 10 }, { 0, 10, 100, 10 }, { 0, 20, 100, 10 } } }, LayoutCase { "SquareLiesLeftToRight", 31, 31, false, { { 0, 0, 10, 31 }, { 10, 0, 10, 31 }, { 20, 0, 11, 31 } } }),
+                          bk::test::CaseName());
 
 //==============================================================================
 struct ButtonFrame
@@ -246,13 +236,13 @@ struct ButtonFrame
     int expectedCell;
 };
 
-struct ArtButtonStrip : ::testing::TestWithParam<ButtonFrame> {};
+struct ArtButtonStrip : ::testing::TestWithParam<ButtonFrame>
+{};
 
 TEST_P (ArtButtonStrip, ShowsTheCellOfItsState)
 {
     const auto& c = GetParam();
-    auto art = TestArt ([&] (FakeResources& resources)
-    {
+    auto art = TestArt ([&] (FakeResources& resources) {
         resources.add ("button_png", makeStripPng (10, 10, c.frames));
         resources.add ("common_json", R"({"frames": {"button": )" + std::to_string (c.frames) + "}}");
     });
@@ -271,20 +261,12 @@ TEST_P (ArtButtonStrip, ShowsTheCellOfItsState)
     EXPECT_EQ (image.getPixelAt (97, 37), cellColour (c.expectedCell));
 }
 
-INSTANTIATE_TEST_SUITE_P (States, ArtButtonStrip, ::testing::Values (
-    ButtonFrame { "Up", 2, false, false, false, 0 },
-    ButtonFrame { "HoverNeedsAThirdCell", 2, true, false, false, 0 },
-    ButtonFrame { "HoverCell", 3, true, false, false, 2 },
-    ButtonFrame { "Down", 3, true, true, false, 1 },
-    ButtonFrame { "On", 2, false, false, true, 1 },
-    ButtonFrame { "OnAndHovered", 3, true, false, true, 1 },
-    ButtonFrame { "OnWithASingleCell", 1, false, false, true, 0 }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (States, ArtButtonStrip, ::testing::Values (ButtonFrame { "Up", 2, false, false, false, 0 }, ButtonFrame { "HoverNeedsAThirdCell", 2, true, false, false, 0 }, ButtonFrame { "HoverCell", 3, true, false, false, 2 }, ButtonFrame { "Down", 3, true, true, false, 1 }, ButtonFrame { "On", 2, false, false, true, 1 }, ButtonFrame { "OnAndHovered", 3, true, false, true, 1 }, ButtonFrame { "OnWithASingleCell", 1, false, false, true, 0 }),
+                          bk::test::CaseName());
 
 TEST (ArtButton, CaptionFromTheWordsStripOrInGlyphs)
 {
-    auto art = TestArt ([] (FakeResources& resources)
-    {
+    auto art = TestArt ([] (FakeResources& resources) {
         resources.add ("button_png", makeStripPng (10, 10, 2));
         resources.add ("words_png", makeStripPng (10, 10, 4));
         resources.add ("glyphs_png", makeStripPng (10, 20, 10));
@@ -298,8 +280,7 @@ TEST (ArtButton, CaptionFromTheWordsStripOrInGlyphs)
     EXPECT_EQ (button.getTitle(), "12");
     EXPECT_EQ (button.getDescription(), "12");
 
-    const auto paint = [&]
-    {
+    const auto paint = [&] {
         juce::Image image (juce::Image::ARGB, 100, 40, true);
         juce::Graphics g (image);
         button.paintButton (g, false, false);

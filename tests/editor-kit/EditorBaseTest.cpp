@@ -56,7 +56,7 @@ struct EditorBaseTest : public ::testing::Test
 struct FitCase
 {
     const char* name;
-    int width, height;             // the component
+    int width, height; // the component
     int designWidth, designHeight;
     juce::Rectangle<int> artBounds;
     float artScale;
@@ -64,7 +64,8 @@ struct FitCase
 
 void PrintTo (const FitCase& c, std::ostream* os) { *os << c.name; }
 
-class ArtFit : public ::testing::TestWithParam<FitCase> {};
+class ArtFit : public ::testing::TestWithParam<FitCase>
+{};
 
 TEST_P (ArtFit, CentresTheDesignCanvasAndStoresTheScaleInTheSkin)
 {
@@ -80,17 +81,8 @@ TEST_P (ArtFit, CentresTheDesignCanvasAndStoresTheScaleInTheSkin)
     EXPECT_EQ (editor.laidOut.back(), editor.getContentBounds());
 }
 
-INSTANTIATE_TEST_SUITE_P (Sizes, ArtFit, ::testing::Values (
-    FitCase { "DesignSize", 560, 420, 560, 420, { 0, 0, 560, 420 }, 1.0f },
-    FitCase { "WideWindowLimitedByHeight", 1120, 420, 560, 420, { 280, 0, 560, 420 }, 1.0f },
-    FitCase { "DoubleSize", 1120, 840, 560, 420, { 0, 0, 1120, 840 }, 2.0f },
-    FitCase { "LimitedByWidth", 1000, 800, 560, 420, { 0, 25, 1000, 750 }, 1000.0f / 560.0f },
-    FitCase { "OneSparePixelStartsAtZero", 561, 420, 560, 420, { 0, 0, 560, 420 }, 1.0f },
-    FitCase { "OneShortStartsAtOne", 560, 419, 560, 420, { 1, 0, 559, 419 }, 559.0f / 560.0f },
-    FitCase { "HalfPixelTieRoundsDownToEven", 100, 5, 2, 4, { 49, 0, 2, 5 }, 1.0f },
-    FitCase { "HalfPixelTieRoundsUpToEven", 100, 7, 2, 4, { 48, 0, 4, 7 }, 2.0f },
-    FitCase { "NoDesignWidthFillsTheEditor", 300, 200, 0, 420, { 0, 0, 300, 200 }, 1.0f }),
-    ByCaseName {});
+INSTANTIATE_TEST_SUITE_P (Sizes, ArtFit, ::testing::Values (FitCase { "DesignSize", 560, 420, 560, 420, { 0, 0, 560, 420 }, 1.0f }, FitCase { "WideWindowLimitedByHeight", 1120, 420, 560, 420, { 280, 0, 560, 420 }, 1.0f }, FitCase { "DoubleSize", 1120, 840, 560, 420, { 0, 0, 1120, 840 }, 2.0f }, FitCase { "LimitedByWidth", 1000, 800, 560, 420, { 0, 25, 1000, 750 }, 1000.0f / 560.0f }, FitCase { "OneSparePixelStartsAtZero", 561, 420, 560, 420, { 0, 0, 560, 420 }, 1.0f }, FitCase { "OneShortStartsAtOne", 560, 419, 560, 420, { 1, 0, 559, 419 }, 559.0f / 560.0f }, FitCase { "HalfPixelTieRoundsDownToEven", 100, 5, 2, 4, { 49, 0, 2, 5 }, 1.0f }, FitCase { "HalfPixelTieRoundsUpToEven", 100, 7, 2, 4, { 48, 0, 4, 7 }, 2.0f }, FitCase { "NoDesignWidthFillsTheEditor", 300, 200, 0, 420, { 0, 0, 300, 200 }, 1.0f }),
+                          ByCaseName {});
 
 //==============================================================================
 TEST_F (EditorBaseTest, NothingIsLaidOutUntilTheWindowSizeIsSetUp)
@@ -116,7 +108,10 @@ TEST_F (EditorBaseTest, WindowResizesFromTheDesignSizeUpTo6000)
     EXPECT_TRUE (editor->isResizable());
     ASSERT_NE (editor->getConstrainer(), nullptr);
 
-    const struct { juce::Rectangle<int> asked, given, art; } cases[] = {
+    const struct
+    {
+        juce::Rectangle<int> asked, given, art;
+    } cases[] = {
         { { 0, 0, 100, 100 }, { 0, 0, 560, 420 }, { 0, 0, 560, 420 } },
         { { 0, 0, 7000, 9000 }, { 0, 0, 6000, 6000 }, { 0, 750, 6000, 4500 } },
         { { 0, 0, 900, 500 }, { 0, 0, 900, 500 }, { 117, 0, 667, 500 } },
@@ -144,7 +139,8 @@ struct BoundsCase
 
 void PrintTo (const BoundsCase& c, std::ostream* os) { *os << c.name; }
 
-class LayoutBounds : public EditorBaseTest, public ::testing::WithParamInterface<BoundsCase> {};
+class LayoutBounds : public EditorBaseTest, public ::testing::WithParamInterface<BoundsCase>
+{};
 
 TEST_P (LayoutBounds, ContentAndBadgeFollowTheArt)
 {
@@ -166,36 +162,15 @@ TEST_P (LayoutBounds, ContentAndBadgeFollowTheArt)
 
 constexpr auto contentAndLogo = R"({"layout": {"content": [10, 20, 100, 50], "logo": [500, 10, 40, 40]}})";
 
-INSTANTIATE_TEST_SUITE_P (Art, LayoutBounds, ::testing::Values (
-    BoundsCase { "NoArtLeavesRoomForTheTitleBar", {}, 560, 420, { 12, 42, 536, 366 }, false, {} },
-    BoundsCase { "TitleBarScalesWithTheArt", {}, 1120, 840, { 24, 84, 1072, 732 }, false, {} },
-    BoundsCase { "TitleBarInsideCentredArt", {}, 1120, 420, { 292, 42, 536, 366 }, false, {} },
-    BoundsCase { "PanelUsesTheDefaultContentRectangle", { true }, 560, 420, { 12, 30, 536, 378 }, false, {} },
-    BoundsCase { "PanelDefaultScaled", { true }, 1120, 840, { 24, 60, 1072, 756 }, false, {} },
-    BoundsCase { "ContentEntryWithoutPanelCounts", { false, false, R"({"layout": {"content": [0, 0, 560, 420]}})" },
-                 560, 420, { 0, 0, 560, 420 }, false, {} },
-    BoundsCase { "ContentEntryOfThreeNumbersIsAbsent", { false, false, R"({"layout": {"content": [0, 0, 560]}})" },
-                 560, 420, { 12, 42, 536, 366 }, false, {} },
-    BoundsCase { "ContentEntryRoundedPerCoordinate", { true, false, contentAndLogo },
-                 1000, 800, { 18, 61, 179, 89 }, false, {} },
-    BoundsCase { "LogoWithoutPanelGoesTopRight", { false, true }, 560, 420, { 12, 42, 536, 366 }, true, { 524, 3, 24, 24 } },
-    BoundsCase { "LogoTopRightScaled", { false, true }, 1120, 840, { 24, 84, 1072, 732 }, true, { 1048, 6, 48, 48 } },
-    BoundsCase { "LogoEntryCountsOnlyWithPanel", { false, true, contentAndLogo },
-                 560, 420, { 10, 20, 100, 50 }, true, { 524, 3, 24, 24 } },
-    BoundsCase { "LogoEntryWithPanel", { true, true, contentAndLogo }, 560, 420, { 10, 20, 100, 50 }, true, { 500, 10, 40, 40 } },
-    BoundsCase { "LogoEntryWithPanelInCentredArt", { true, true, contentAndLogo },
-                 1120, 420, { 290, 20, 100, 50 }, true, { 780, 10, 40, 40 } },
-    BoundsCase { "PanelWithoutLogoEntryGoesTopRight", { true, true }, 560, 420, { 12, 30, 536, 378 }, true, { 524, 3, 24, 24 } }),
-    ByCaseName {});
+INSTANTIATE_TEST_SUITE_P (Art, LayoutBounds, ::testing::Values (BoundsCase { "NoArtLeavesRoomForTheTitleBar", {}, 560, 420, { 12, 42, 536, 366 }, false, {} }, BoundsCase { "TitleBarScalesWithTheArt", {}, 1120, 840, { 24, 84, 1072, 732 }, false, {} }, BoundsCase { "TitleBarInsideCentredArt", {}, 1120, 420, { 292, 42, 536, 366 }, false, {} }, BoundsCase { "PanelUsesTheDefaultContentRectangle", { true }, 560, 420, { 12, 30, 536, 378 }, false, {} }, BoundsCase { "PanelDefaultScaled", { true }, 1120, 840, { 24, 60, 1072, 756 }, false, {} }, BoundsCase { "ContentEntryWithoutPanelCounts", { false, false, R"({"layout": {"content": [0, 0, 560, 420]}})" }, 560, 420, { 0, 0, 560, 420 }, false, {} }, BoundsCase { "ContentEntryOfThreeNumbersIsAbsent", { false, false, R"({"layout": {"content": [0, 0, 560]}})" }, 560, 420, { 12, 42, 536, 366 }, false, {} }, BoundsCase { "ContentEntryRoundedPerCoordinate", { true, false, contentAndLogo }, 1000, 800, { 18, 61, 179, 89 }, false, {} }, BoundsCase { "LogoWithoutPanelGoesTopRight", { false, true }, 560, 420, { 12, 42, 536, 366 }, true, { 524, 3, 24, 24 } }, BoundsCase { "LogoTopRightScaled", { false, true }, 1120, 840, { 24, 84, 1072, 732 }, true, { 1048, 6, 48, 48 } }, BoundsCase { "LogoEntryCountsOnlyWithPanel", { false, true, contentAndLogo }, 560, 420, { 10, 20, 100, 50 }, true, { 524, 3, 24, 24 } }, BoundsCase { "LogoEntryWithPanel", { true, true, contentAndLogo }, 560, 420, { 10, 20, 100, 50 }, true, { 500, 10, 40, 40 } }, BoundsCase { "LogoEntryWithPanelInCentredArt", { true, true, contentAndLogo }, 1120, 420, { 290, 20, 100, 50 }, true, { 780, 10, 40, 40 } }, BoundsCase { "PanelWithoutLogoEntryGoesTopRight", { true, true }, 560, 420, { 12, 30, 536, 378 }, true, { 524, 3, 24, 24 } }),
+                          ByCaseName {});
 
 //==============================================================================
 // Paint checks read pixels of snapshots; colours are compared exactly where
 // nothing is blended.
 bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {
-    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
-        && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
+    return std::abs (actual.getRed() - expected.getRed()) <= tolerance && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
 }
 
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
@@ -211,7 +186,13 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
 
 TEST_F (EditorBaseTest, TitleBarNamesTheProductAndItsVersionAboveARule)
 {
-    const struct { const char* name; bool logo; int width, height; int ruleY, ruleLeft, ruleRight; } cases[] = {
+    const struct
+    {
+        const char* name;
+        bool logo;
+        int width, height;
+        int ruleY, ruleLeft, ruleRight;
+    } cases[] = {
         { "design size", false, 560, 420, 30, 12, 548 },
         { "version stops left of the badge", true, 560, 420, 30, 12, 518 },
         { "double size", false, 1120, 840, 60, 24, 1096 },
@@ -253,7 +234,12 @@ TEST_F (EditorBaseTest, PanelArtIsChosenByPhysicalPixelsPerDesignPixel)
     resources.add ("panel2x_png", bk::test::makePng (8, 6, juce::Colours::lime));
     resources.add ("panel3x_png", bk::test::makePng (12, 9, juce::Colours::blue));
 
-    const struct { int width, height; float snapshotScale; juce::Colour expected; } cases[] = {
+    const struct
+    {
+        int width, height;
+        float snapshotScale;
+        juce::Colour expected;
+    } cases[] = {
         { 560, 420, 1.0f, juce::Colours::red },
         { 560, 420, 1.5f, juce::Colours::lime },
         { 560, 420, 2.0f, juce::Colours::lime },

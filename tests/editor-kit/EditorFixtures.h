@@ -17,11 +17,11 @@ namespace bk::test
 class TestEditor : public EditorBase
 {
 public:
-    using EditorBase::EditorBase;
     using EditorBase::aboutPanel;
     using EditorBase::badge;
     using EditorBase::designHeight;
     using EditorBase::designWidth;
+    using EditorBase::EditorBase;
     using EditorBase::lookAndFeel;
     using EditorBase::skin;
 
@@ -36,5 +36,8 @@ namespace juce
 {
 // Readable rectangles in test failures.
 template <typename T>
-void PrintTo (const Rectangle<T>& r, std::ostream* os) { *os << r.toString(); }
+void PrintTo (const Rectangle<T>& r, std::ostream* os)
+{
+    *os << r.toString();
+}
 } // namespace juce

@@ -90,14 +90,20 @@ TEST (GlyphText, JustificationPlacesTheLineHorizontallyOnly)
 {
     GlyphArt art (41, productOrder.c_str());
 
-    struct PlaceCase { juce::Justification justification; int firstCellX; };
+    struct PlaceCase
+    {
+        juce::Justification justification;
+        int firstCellX;
+    };
 
     // Area x 50, width 20; "123" is 30 wide, so it overflows the area.
+    // clang-format off
     for (const auto c : { PlaceCase { juce::Justification::left,                  50 },
                           PlaceCase { juce::Justification::bottomLeft,            50 },
                           PlaceCase { juce::Justification::centred,             45 },
                           PlaceCase { juce::Justification::right,               40 },
                           PlaceCase { juce::Justification::centredRight,        40 } })
+    // clang-format on
     {
         const auto drawn = draw (art.skin, "123", { 50, 10, 20, 20 }, c.justification);
 

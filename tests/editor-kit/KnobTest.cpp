@@ -36,8 +36,7 @@ bk::ValueWindow& windowOf (bk::Knob& knob) { return *childOf<bk::ValueWindow> (k
 // Knob art with an optional panel picture and knob manifest entries.
 TestArt knobArt (bool withPanel, const std::string& knobJson = {})
 {
-    return TestArt ([&] (FakeResources& resources)
-    {
+    return TestArt ([&] (FakeResources& resources) {
         resources.add ("knob_png", makePng (8, 8, juce::Colours::red));
 
         if (withPanel)
@@ -63,7 +62,8 @@ struct LayoutCase
     juce::Rectangle<int> label, slider, window;
 };
 
-struct KnobLayout : KnobFixture, ::testing::WithParamInterface<LayoutCase> {};
+struct KnobLayout : KnobFixture, ::testing::WithParamInterface<LayoutCase>
+{};
 
 TEST_P (KnobLayout, PlacesCaptionDialAndValueWindow)
 {
@@ -81,14 +81,13 @@ TEST_P (KnobLayout, PlacesCaptionDialAndValueWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, KnobLayout, ::testing::Values (
-    // y = 18 + 42.56 + 24.64, height 26.88
-    LayoutCase { "Captioned", 100, 130, true, { 0, 0, 100, 18 }, { 0, 18, 100, 112 }, { 19, 85, 62, 27 } },
-    // y = 49.4 + 28.6, height 31.2
-    LayoutCase { "Uncaptioned", 100, 130, false, {}, { 0, 0, 100, 130 }, { 19, 78, 62, 31 } },
-    LayoutCase { "ShorterThanTheCaption", 100, 12, true, { 0, 0, 100, 12 }, { 0, 12, 100, 0 }, { 19, 12, 62, 0 } },
-    // 0.62 x 75 = 46.5 and x = 14.25: halves go to the even neighbour
-    LayoutCase { "HalfPixelWidth", 75, 100, false, {}, { 0, 0, 75, 100 }, { 14, 60, 46, 24 } }),
-    bk::test::CaseName());
+                                                 // y = 18 + 42.56 + 24.64, height 26.88
+                                                 LayoutCase { "Captioned", 100, 130, true, { 0, 0, 100, 18 }, { 0, 18, 100, 112 }, { 19, 85, 62, 27 } },
+                                                 // y = 49.4 + 28.6, height 31.2
+                                                 LayoutCase { "Uncaptioned", 100, 130, false, {}, { 0, 0, 100, 130 }, { 19, 78, 62, 31 } }, LayoutCase { "ShorterThanTheCaption", 100, 12, true, { 0, 0, 100, 12 }, { 0, 12, 100, 0 }, { 19, 12, 62, 0 } },
+                                                 // 0.62 x 75 = 46.5 and x = 14.25: halves go to the even neighbour
+                                                 LayoutCase { "HalfPixelWidth", 75, 100, false, {}, { 0, 0, 75, 100 }, { 14, 60, 46, 24 } }),
+                          bk::test::CaseName());
 
 //==============================================================================
 TEST_F (KnobFixture, StartsPlainAndBoundToItsParameter)
@@ -136,13 +135,13 @@ struct ArtCase
     bool labelVisible, textBox;
 };
 
-struct KnobArtModes : KnobFixture, ::testing::WithParamInterface<ArtCase> {};
+struct KnobArtModes : KnobFixture, ::testing::WithParamInterface<ArtCase>
+{};
 
 TEST_P (KnobArtModes, DecideCaptionTextBoxAndHover)
 {
     const auto& c = GetParam();
-    auto art = TestArt ([&] (FakeResources& resources)
-    {
+    auto art = TestArt ([&] (FakeResources& resources) {
         if (c.withArt)
             resources.add ("knob_png", makePng (8, 8, juce::Colours::red));
 
@@ -162,12 +161,8 @@ TEST_P (KnobArtModes, DecideCaptionTextBoxAndHover)
     EXPECT_EQ (windowOf (knob).isVisible(), c.withArt);
 }
 
-INSTANTIATE_TEST_SUITE_P (Skins, KnobArtModes, ::testing::Values (
-    ArtCase { "KnobArt", true, false, true, false },
-    ArtCase { "KnobArtOnAPanel", true, true, false, false },
-    ArtCase { "PanelOnly", false, true, true, true },
-    ArtCase { "NoArt", false, false, true, true }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (Skins, KnobArtModes, ::testing::Values (ArtCase { "KnobArt", true, false, true, false }, ArtCase { "KnobArtOnAPanel", true, true, false, false }, ArtCase { "PanelOnly", false, true, true, true }, ArtCase { "NoArt", false, false, true, true }),
+                          bk::test::CaseName());
 
 TEST_F (KnobFixture, ArtNamedByTheCallerAndNullSkinsFallBackToThePlainKnob)
 {
@@ -238,12 +233,13 @@ TEST_F (KnobFixture, HoverWishWaitsForTheNextEntry)
 struct SweepCase
 {
     const char* name;
-    std::string knobJson;            // the manifest's "knob" object; empty: none
-    bool changed;                    // false: the slider keeps its own sweep
-    float start, end;                // expected when changed
+    std::string knobJson; // the manifest's "knob" object; empty: none
+    bool changed;         // false: the slider keeps its own sweep
+    float start, end;     // expected when changed
 };
 
-struct KnobSweep : KnobFixture, ::testing::WithParamInterface<SweepCase> {};
+struct KnobSweep : KnobFixture, ::testing::WithParamInterface<SweepCase>
+{};
 
 TEST_P (KnobSweep, ComesFromTheManifestLiftedIntoTheFirstTurn)
 {
@@ -259,28 +255,17 @@ TEST_P (KnobSweep, ComesFromTheManifestLiftedIntoTheFirstTurn)
 }
 
 INSTANTIATE_TEST_SUITE_P (Manifests, KnobSweep, ::testing::Values (
-    // The kit's shared sweep: 210 to 510 degrees, exactly as a turn at a time gives it.
-    SweepCase { "Shared", R"({"startDegrees": -150, "endDegrees": 150})", true,
-                -150.0f * degree + turn, 150.0f * degree + turn },
-    SweepCase { "AlreadyPositive", R"({"startDegrees": 30, "endDegrees": 300})", true,
-                30.0f * degree, 300.0f * degree },
-    SweepCase { "ThreeTurnsDown", R"({"startDegrees": -800, "endDegrees": -700})", true,
-                ((-800.0f * degree + turn) + turn) + turn, ((-700.0f * degree + turn) + turn) + turn },
-    SweepCase { "StartAtMinusOneTurn", R"({"startDegrees": -360, "endDegrees": 0})", true,
-                -360.0f * degree + turn, 0.0f * degree + turn },
-    SweepCase { "OneAngleOnly", R"({"startDegrees": -150})", false, 0, 0 },
-    SweepCase { "EndBelowStart", R"({"startDegrees": 90, "endDegrees": 30})", false, 0, 0 },
-    SweepCase { "NoKnobEntry", "", false, 0, 0 },
-    SweepCase { "InfiniteStart", R"({"startDegrees": -1e39, "endDegrees": 150})", false, 0, 0 },
-    SweepCase { "InfiniteEnd", R"({"startDegrees": -150, "endDegrees": 1e39})", false, 0, 0 },
-    SweepCase { "HugeEqualEnds", R"({"startDegrees": -1e30, "endDegrees": -1e30})", false, 0, 0 },
-    SweepCase { "MoreThanATurn", R"({"startDegrees": -1e12, "endDegrees": 0})", false, 0, 0 },
-    SweepCase { "HugePositiveSpan", R"({"startDegrees": 0, "endDegrees": 1e30})", false, 0, 0 }),
-    bk::test::CaseName());
+                                                    // The kit's shared sweep: 210 to 510 degrees, exactly as a turn at a time gives it.
+                                                    SweepCase { "Shared", R"({"startDegrees": -150, "endDegrees": 150})", true, -150.0f * degree + turn, 150.0f * degree + turn }, SweepCase { "AlreadyPositive", R"({"startDegrees": 30, "endDegrees": 300})", true, 30.0f * degree, 300.0f * degree }, SweepCase { "ThreeTurnsDown", R"({"startDegrees": -800, "endDegrees": -700})", true, ((-800.0f * degree + turn) + turn) + turn, ((-700.0f * degree + turn) + turn) + turn }, SweepCase { "StartAtMinusOneTurn", R"({"startDegrees": -360, "endDegrees": 0})", true, -360.0f * degree + turn, 0.0f * degree + turn }, SweepCase { "OneAngleOnly", R"({"startDegrees": -150})", false, 0, 0 }, SweepCase { "EndBelowStart", R"({"startDegrees": 90, "endDegrees": 30})", false, 0, 0 }, SweepCase { "NoKnobEntry", "", false, 0, 0 }, SweepCase { "InfiniteStart", R"({"startDegrees": -1e39, "endDegrees": 150})", false, 0, 0 }, SweepCase { "InfiniteEnd", R"({"startDegrees": -150, "endDegrees": 1e39})", false, 0, 0 }, SweepCase { "HugeEqualEnds", R"({"startDegrees": -1e30, "endDegrees": -1e30})", false, 0, 0 }, SweepCase { "MoreThanATurn", R"({"startDegrees": -1e12, "endDegrees": 0})", false, 0, 0 }, SweepCase { "HugePositiveSpan", R"({"startDegrees": 0, "endDegrees": 1e30})", false, 0, 0 }),
+                          bk::test::CaseName());
 
 TEST_F (KnobFixture, FarNegativeStartsAreLiftedWithoutStepping)
 {
-    struct Case { const char* json; float span; };
+    struct Case
+    {
+        const char* json;
+        float span;
+    };
 
     // Eleven thousand turns down: lifted in one step, keeping the span.
     for (const auto& c : { Case { R"({"startDegrees": -4000000, "endDegrees": -3999700})", 300.0f * degree } })

@@ -39,10 +39,7 @@ int countNear (const juce::Image& image, juce::Colour colour, int tolerance = 24
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            count += (std::abs (p.getRed() - colour.getRed()) <= tolerance
-                      && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                      && std::abs (p.getBlue() - colour.getBlue()) <= tolerance
-                      && p.getAlpha() == 255) ? 1 : 0;
+            count += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance && std::abs (p.getBlue() - colour.getBlue()) <= tolerance && p.getAlpha() == 255) ? 1 : 0;
         }
 
     return count;
@@ -53,7 +50,12 @@ TEST (LookColours, FrameworkColourIdsCarryThePalette)
 {
     const bk::LookAndFeel look;
 
-    const struct { const char* name; int id; juce::uint32 argb; } ids[] = {
+    const struct
+    {
+        const char* name;
+        int id;
+        juce::uint32 argb;
+    } ids[] = {
         { "window background", juce::ResizableWindow::backgroundColourId, 0xff1f1d1b },
         { "knob fill", juce::Slider::rotarySliderFillColourId, 0xffff7a3d },
         { "knob outline", juce::Slider::rotarySliderOutlineColourId, 0xff8a4a2a },
@@ -125,7 +127,8 @@ struct StripFrameCase
 
 void PrintTo (const StripFrameCase& c, std::ostream* os) { *os << c.name; }
 
-class KnobStrip : public LookTest, public ::testing::WithParamInterface<StripFrameCase> {};
+class KnobStrip : public LookTest, public ::testing::WithParamInterface<StripFrameCase>
+{};
 
 TEST_P (KnobStrip, ShowsTheNearestFrameWithTiesToEven)
 {
@@ -141,14 +144,8 @@ TEST_P (KnobStrip, ShowsTheNearestFrameWithTiesToEven)
     EXPECT_TRUE (image.getPixelAt (3, 56).isTransparent()) << "inside the margin";
 }
 
-INSTANTIATE_TEST_SUITE_P (Positions, KnobStrip, ::testing::Values (
-    StripFrameCase { "Start", 0.0f, 0 },
-    StripFrameCase { "QuarterTiesDownToFrame0", 0.25f, 0 },
-    StripFrameCase { "JustPastTheQuarter", 0.26f, 1 },
-    StripFrameCase { "Middle", 0.5f, 1 },
-    StripFrameCase { "ThreeQuartersTiesUpToFrame2", 0.75f, 2 },
-    StripFrameCase { "End", 1.0f, 2 }),
-    ByCaseName {});
+INSTANTIATE_TEST_SUITE_P (Positions, KnobStrip, ::testing::Values (StripFrameCase { "Start", 0.0f, 0 }, StripFrameCase { "QuarterTiesDownToFrame0", 0.25f, 0 }, StripFrameCase { "JustPastTheQuarter", 0.26f, 1 }, StripFrameCase { "Middle", 0.5f, 1 }, StripFrameCase { "ThreeQuartersTiesUpToFrame2", 0.75f, 2 }, StripFrameCase { "End", 1.0f, 2 }),
+                          ByCaseName {});
 
 struct FramesEntryCase
 {
@@ -159,7 +156,8 @@ struct FramesEntryCase
 
 void PrintTo (const FramesEntryCase& c, std::ostream* os) { *os << c.name; }
 
-class KnobFramesEntry : public LookTest, public ::testing::WithParamInterface<FramesEntryCase> {};
+class KnobFramesEntry : public LookTest, public ::testing::WithParamInterface<FramesEntryCase>
+{};
 
 TEST_P (KnobFramesEntry, DecidesBetweenStripAndRotatedImage)
 {
@@ -187,15 +185,8 @@ TEST_P (KnobFramesEntry, DecidesBetweenStripAndRotatedImage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Manifests, KnobFramesEntry, ::testing::Values (
-    FramesEntryCase { "NoManifest", nullptr, false },
-    FramesEntryCase { "OneFrame", R"({"frames": {"knob": 1}})", false },
-    FramesEntryCase { "ZeroFrames", R"({"frames": {"knob": 0}})", false },
-    FramesEntryCase { "NegativeFrames", R"({"frames": {"knob": -4}})", false },
-    FramesEntryCase { "NotANumber", R"({"frames": {"knob": "many"}})", false },
-    FramesEntryCase { "ThreeFrames", R"({"frames": {"knob": 3}})", true },
-    FramesEntryCase { "ThreeFramesAsText", R"({"frames": {"knob": "3"}})", true }),
-    ByCaseName {});
+INSTANTIATE_TEST_SUITE_P (Manifests, KnobFramesEntry, ::testing::Values (FramesEntryCase { "NoManifest", nullptr, false }, FramesEntryCase { "OneFrame", R"({"frames": {"knob": 1}})", false }, FramesEntryCase { "ZeroFrames", R"({"frames": {"knob": 0}})", false }, FramesEntryCase { "NegativeFrames", R"({"frames": {"knob": -4}})", false }, FramesEntryCase { "NotANumber", R"({"frames": {"knob": "many"}})", false }, FramesEntryCase { "ThreeFrames", R"({"frames": {"knob": 3}})", true }, FramesEntryCase { "ThreeFramesAsText", R"({"frames": {"knob": "3"}})", true }),
+                          ByCaseName {});
 
 TEST_F (LookTest, KnobArtPropertyPicksTheItemAndAMissingItemGivesTheVectorKnob)
 {
@@ -225,8 +216,7 @@ TEST_F (LookTest, DisabledKnobArtIsVeiledOverExactlyWhatWasDrawn)
 
     const auto veiled = [] (juce::Colour c) { return c.overlaidWith (bk::Palette::ink.withAlpha (0.55f)); };
     const auto near = [] (juce::Colour a, juce::Colour b) {
-        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
-            && std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 && std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
     };
 
     {
@@ -255,7 +245,8 @@ struct VectorKnobCase
 
 void PrintTo (const VectorKnobCase& c, std::ostream* os) { *os << c.name; }
 
-class VectorKnob : public ::testing::TestWithParam<VectorKnobCase> {};
+class VectorKnob : public ::testing::TestWithParam<VectorKnobCase>
+{};
 
 TEST_P (VectorKnob, TrackAndValueArcTakeTheirColoursFromTheState)
 {
@@ -272,14 +263,8 @@ TEST_P (VectorKnob, TrackAndValueArcTakeTheirColoursFromTheState)
     EXPECT_EQ (image.getPixelAt (56, 56), bk::Palette::panel) << "the body";
 }
 
-INSTANTIATE_TEST_SUITE_P (States, VectorKnob, ::testing::Values (
-    VectorKnobCase { "AtZeroOnlyTheTrack", true, 0.0f, bk::Palette::accentDark, bk::Palette::accentDark },
-    VectorKnobCase { "JustAboveZero", true, 0.01f, bk::Palette::accentDark, bk::Palette::accent },
-    VectorKnobCase { "BelowTheTop", true, 0.4f, bk::Palette::accentDark, bk::Palette::accent },
-    VectorKnobCase { "PastTheTop", true, 0.6f, bk::Palette::accent, bk::Palette::accent },
-    VectorKnobCase { "DisabledAtZero", false, 0.0f, bk::Palette::line, bk::Palette::line },
-    VectorKnobCase { "DisabledPastTheTop", false, 0.6f, bk::Palette::dim, bk::Palette::dim }),
-    ByCaseName {});
+INSTANTIATE_TEST_SUITE_P (States, VectorKnob, ::testing::Values (VectorKnobCase { "AtZeroOnlyTheTrack", true, 0.0f, bk::Palette::accentDark, bk::Palette::accentDark }, VectorKnobCase { "JustAboveZero", true, 0.01f, bk::Palette::accentDark, bk::Palette::accent }, VectorKnobCase { "BelowTheTop", true, 0.4f, bk::Palette::accentDark, bk::Palette::accent }, VectorKnobCase { "PastTheTop", true, 0.6f, bk::Palette::accent, bk::Palette::accent }, VectorKnobCase { "DisabledAtZero", false, 0.0f, bk::Palette::line, bk::Palette::line }, VectorKnobCase { "DisabledPastTheTop", false, 0.6f, bk::Palette::dim, bk::Palette::dim }),
+                          ByCaseName {});
 
 TEST (VectorKnobPointer, TurnsWithTheValue)
 {
@@ -305,7 +290,12 @@ TEST (VectorButton, FillFollowsToggleDownAndHover)
 {
     bk::LookAndFeel look;
 
-    const struct { const char* name; bool on, highlighted, down; juce::Colour fill; } cases[] = {
+    const struct
+    {
+        const char* name;
+        bool on, highlighted, down;
+        juce::Colour fill;
+    } cases[] = {
         { "up", false, false, false, bk::Palette::panel },
         { "hover", false, true, false, bk::Palette::panel.brighter (0.08f) },
         { "down", false, true, true, bk::Palette::panel.darker (0.2f) },
@@ -333,7 +323,8 @@ struct ButtonFrameCase
 
 void PrintTo (const ButtonFrameCase& c, std::ostream* os) { *os << c.name; }
 
-class ButtonStrip : public LookTest, public ::testing::WithParamInterface<ButtonFrameCase> {};
+class ButtonStrip : public LookTest, public ::testing::WithParamInterface<ButtonFrameCase>
+{};
 
 TEST_P (ButtonStrip, PicksUpDownAndHoverFrames)
 {
@@ -353,18 +344,8 @@ TEST_P (ButtonStrip, PicksUpDownAndHoverFrames)
     EXPECT_TRUE (image.getPixelAt (0, 20).isTransparent()) << "drawn one pixel inside the bounds";
 }
 
-INSTANTIATE_TEST_SUITE_P (Strips, ButtonStrip, ::testing::Values (
-    ButtonFrameCase { "TwoFramesUp", 2, false, false, false, 0 },
-    ButtonFrameCase { "TwoFramesHasNoHoverFrame", 2, false, true, false, 0 },
-    ButtonFrameCase { "TwoFramesDown", 2, false, true, true, 1 },
-    ButtonFrameCase { "TwoFramesOn", 2, true, false, false, 1 },
-    ButtonFrameCase { "NoEntryCountsAsTwoFrames", 0, false, true, false, 0 },
-    ButtonFrameCase { "ThreeFramesHover", 3, false, true, false, 2 },
-    ButtonFrameCase { "ThreeFramesHoverWhileOn", 3, true, true, false, 1 },
-    ButtonFrameCase { "ThreeFramesHoverWhileDown", 3, false, true, true, 1 },
-    ButtonFrameCase { "ThreeFramesUp", 3, false, false, false, 0 },
-    ButtonFrameCase { "OneFrameEvenWhenOn", 1, true, false, false, 0 }),
-    ByCaseName {});
+INSTANTIATE_TEST_SUITE_P (Strips, ButtonStrip, ::testing::Values (ButtonFrameCase { "TwoFramesUp", 2, false, false, false, 0 }, ButtonFrameCase { "TwoFramesHasNoHoverFrame", 2, false, true, false, 0 }, ButtonFrameCase { "TwoFramesDown", 2, false, true, true, 1 }, ButtonFrameCase { "TwoFramesOn", 2, true, false, false, 1 }, ButtonFrameCase { "NoEntryCountsAsTwoFrames", 0, false, true, false, 0 }, ButtonFrameCase { "ThreeFramesHover", 3, false, true, false, 2 }, ButtonFrameCase { "ThreeFramesHoverWhileOn", 3, true, true, false, 1 }, ButtonFrameCase { "ThreeFramesHoverWhileDown", 3, false, true, true, 1 }, ButtonFrameCase { "ThreeFramesUp", 3, false, false, false, 0 }, ButtonFrameCase { "OneFrameEvenWhenOn", 1, true, false, false, 0 }),
+                          ByCaseName {});
 
 //==============================================================================
 juce::Image drawToggle (bk::LookAndFeel& look, juce::ToggleButton& toggle, bool highlighted = false)

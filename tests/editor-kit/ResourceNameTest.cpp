@@ -19,7 +19,8 @@ struct NameCase
 
 void PrintTo (const NameCase& c, std::ostream* out) { *out << (*c.name != 0 ? c.name : "(empty name)"); }
 
-class ResourceNameSplit : public ::testing::TestWithParam<NameCase> {};
+class ResourceNameSplit : public ::testing::TestWithParam<NameCase>
+{};
 
 TEST_P (ResourceNameSplit, GivesStemScaleAndType)
 {
@@ -44,6 +45,7 @@ TEST_P (ResourceNameSplit, GivesStemScaleAndType)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Names, ResourceNameSplit, ::testing::Values (
     //        name             result  writes  stem       scale  extension
     NameCase { "dial2x_png",    true,   true,   "dial",     2,    "png" },
@@ -60,5 +62,6 @@ INSTANTIATE_TEST_SUITE_P (Names, ResourceNameSplit, ::testing::Values (
     NameCase { "readme",        false,  false,  "",         0,    "" },
     NameCase { "_png",          false,  false,  "",         0,    "" },
     NameCase { "",              false,  false,  "",         0,    "" }));
+// clang-format on
 
 } // namespace

@@ -33,7 +33,8 @@ struct StepCase
     int selectedAfter;
 };
 
-struct SelectorClicks : ::testing::TestWithParam<StepCase> {};
+struct SelectorClicks : ::testing::TestWithParam<StepCase>
+{};
 
 TEST_P (SelectorClicks, StepInClickModeOne)
 {
@@ -54,14 +55,8 @@ TEST_P (SelectorClicks, StepInClickModeOne)
     EXPECT_EQ (changes, c.selectedAfter != c.selectedBefore ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Clicks, SelectorClicks, ::testing::Values (
-    StepCase { "StepsToTheNext", 1, 3, 0, false, 1 },
-    StepCase { "WrapsToTheFirst", 1, 3, 2, false, 0 },
-    StepCase { "NothingSelectedStepsToTheFirst", 1, 3, -1, false, 0 },
-    StepCase { "RightClickDoesNotStep", 1, 3, 1, true, 1 },
-    StepCase { "EmptyListDoesNotStep", 1, 0, -1, false, -1 },
-    StepCase { "ListModeDoesNotStep", 0, 3, 1, false, 1 }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (Clicks, SelectorClicks, ::testing::Values (StepCase { "StepsToTheNext", 1, 3, 0, false, 1 }, StepCase { "WrapsToTheFirst", 1, 3, 2, false, 0 }, StepCase { "NothingSelectedStepsToTheFirst", 1, 3, -1, false, 0 }, StepCase { "RightClickDoesNotStep", 1, 3, 1, true, 1 }, StepCase { "EmptyListDoesNotStep", 1, 0, -1, false, -1 }, StepCase { "ListModeDoesNotStep", 0, 3, 1, false, 1 }),
+                          bk::test::CaseName());
 
 TEST (Selector, TitledAndPlainUntilItsStripIsThere)
 {
@@ -91,17 +86,17 @@ struct StripCase
     int cells;          // of the strip
     int manifestFrames; // 0: no "frames.dial" entry
     int items;
-    int selected;       // -1: nothing selected
+    int selected; // -1: nothing selected
     int expectedCell;
 };
 
-struct SelectorStrip : ::testing::TestWithParam<StripCase> {};
+struct SelectorStrip : ::testing::TestWithParam<StripCase>
+{};
 
 TEST_P (SelectorStrip, DrawsTheCellOfTheChoice)
 {
     const auto& c = GetParam();
-    auto art = TestArt ([&] (FakeResources& resources)
-    {
+    auto art = TestArt ([&] (FakeResources& resources) {
         resources.add ("dial_png", makeStripPng (10, 10, c.cells));
 
         if (c.manifestFrames > 0)
@@ -119,12 +114,8 @@ TEST_P (SelectorStrip, DrawsTheCellOfTheChoice)
     EXPECT_EQ (image.getPixelAt (37, 17), cellColour (c.expectedCell));
 }
 
-INSTANTIATE_TEST_SUITE_P (Strips, SelectorStrip, ::testing::Values (
-    StripCase { "ManifestCells", 3, 3, 5, 1, 1 },
-    StripCase { "ChoicePastTheLastCellShowsTheLast", 3, 3, 5, 4, 2 },
-    StripCase { "NoManifestEntryMeansACellPerItem", 5, 0, 5, 4, 4 },
-    StripCase { "NothingSelectedShowsTheFirst", 3, 3, 3, -1, 0 }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (Strips, SelectorStrip, ::testing::Values (StripCase { "ManifestCells", 3, 3, 5, 1, 1 }, StripCase { "ChoicePastTheLastCellShowsTheLast", 3, 3, 5, 4, 2 }, StripCase { "NoManifestEntryMeansACellPerItem", 5, 0, 5, 4, 4 }, StripCase { "NothingSelectedShowsTheFirst", 3, 3, 3, -1, 0 }),
+                          bk::test::CaseName());
 
 TEST (Selector, ItemsAndNoStripCountAsOneCell)
 {

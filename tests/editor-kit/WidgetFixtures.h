@@ -28,8 +28,8 @@ class ParameterProcessor : public QuietProcessor
 {
 public:
     ParameterProcessor()
-        : QuietProcessor (BusesProperties()),
-          state (*this, nullptr, "STATE", createLayout())
+        : QuietProcessor (BusesProperties())
+        , state (*this, nullptr, "STATE", createLayout())
     {
     }
 
@@ -69,7 +69,11 @@ private:
 class HostLog : public juce::AudioProcessorListener
 {
 public:
-    explicit HostLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    explicit HostLog (juce::AudioProcessor& p)
+        : processor (p)
+    {
+        processor.addListener (this);
+    }
     ~HostLog() override { processor.removeListener (this); }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
@@ -152,8 +156,7 @@ inline ::testing::AssertionResult closeTo (juce::Colour actual, juce::Colour exp
 {
     const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
 
-    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed())
-        && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
+    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
         return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not "

@@ -75,13 +75,13 @@ struct WindowArt
     bool boxDrawn;
 };
 
-struct ValueWindowBackground : ::testing::TestWithParam<WindowArt> {};
+struct ValueWindowBackground : ::testing::TestWithParam<WindowArt>
+{};
 
 TEST_P (ValueWindowBackground, IsTheBezelTheBoxOrNothing)
 {
     const auto& c = GetParam();
-    auto art = TestArt ([&] (FakeResources& resources)
-    {
+    auto art = TestArt ([&] (FakeResources& resources) {
         if (c.bezel)
             resources.add ("bezel_png", makePng (10, 4, juce::Colours::blue));
 
@@ -112,12 +112,8 @@ TEST_P (ValueWindowBackground, IsTheBezelTheBoxOrNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Skins, ValueWindowBackground, ::testing::Values (
-    WindowArt { "Bezel", true, false, false },
-    WindowArt { "BezelOverAPanel", true, true, false },
-    WindowArt { "PanelOnly", false, true, false },
-    WindowArt { "NoArt", false, false, true }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (Skins, ValueWindowBackground, ::testing::Values (WindowArt { "Bezel", true, false, false }, WindowArt { "BezelOverAPanel", true, true, false }, WindowArt { "PanelOnly", false, true, false }, WindowArt { "NoArt", false, false, true }),
+                          bk::test::CaseName());
 
 TEST (ValueWindow, WithoutASkinDrawsTheBox)
 {
@@ -129,8 +125,7 @@ TEST (ValueWindow, WithoutASkinDrawsTheBox)
 TEST (ValueWindow, TextTakesTheMiddleBandInGlyphs)
 {
     // Cells of 10 x 20; over a panel, so nothing else is drawn.
-    auto art = TestArt ([] (FakeResources& resources)
-    {
+    auto art = TestArt ([] (FakeResources& resources) {
         resources.add ("glyphs_png", makeStripPng (10, 20, 10));
         resources.add ("panel_png", makePng (4, 4, juce::Colours::red));
         resources.add ("common_json", std::string (R"({"glyphs": {"order": "0123456789"}})"));
@@ -159,8 +154,7 @@ TEST (ValueWindow, DimmedTextIsSetInTheDimColour)
     window.setSize (120, 60);
     window.setText ("888", {});
 
-    const auto countPixels = [&] (juce::Colour colour)
-    {
+    const auto countPixels = [&] (juce::Colour colour) {
         const auto image = paintOf (window);
         int count = 0;
 
@@ -210,7 +204,8 @@ struct LampColour
     juce::Colour colour;
 };
 
-struct PaintedLamp : ::testing::TestWithParam<LampColour> {};
+struct PaintedLamp : ::testing::TestWithParam<LampColour>
+{};
 
 TEST_P (PaintedLamp, IsABulbWithAHaloWhenLit)
 {
@@ -244,13 +239,8 @@ TEST_P (PaintedLamp, IsABulbWithAHaloWhenLit)
     EXPECT_LT (rim.getBrightness(), c.colour.getBrightness());
 }
 
-INSTANTIATE_TEST_SUITE_P (States, PaintedLamp, ::testing::Values (
-    LampColour { "Off", 0, Palette::line },
-    LampColour { "Amber", 1, Palette::amber },
-    LampColour { "Green", 2, Palette::green },
-    LampColour { "OtherStatesAreAccent", 7, Palette::accent },
-    LampColour { "NegativeStatesAreAccent", -1, Palette::accent }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (States, PaintedLamp, ::testing::Values (LampColour { "Off", 0, Palette::line }, LampColour { "Amber", 1, Palette::amber }, LampColour { "Green", 2, Palette::green }, LampColour { "OtherStatesAreAccent", 7, Palette::accent }, LampColour { "NegativeStatesAreAccent", -1, Palette::accent }),
+                          bk::test::CaseName());
 
 struct LampFrame
 {
@@ -261,13 +251,13 @@ struct LampFrame
     int expectedCell;
 };
 
-struct LampStrip : ::testing::TestWithParam<LampFrame> {};
+struct LampStrip : ::testing::TestWithParam<LampFrame>
+{};
 
 TEST_P (LampStrip, ShowsTheStateCell)
 {
     const auto& c = GetParam();
-    auto art = TestArt ([&] (FakeResources& resources)
-    {
+    auto art = TestArt ([&] (FakeResources& resources) {
         resources.add ("lamp_png", makeStripPng (10, 10, c.cells));
 
         if (c.manifestFrames > 0)
@@ -284,15 +274,8 @@ TEST_P (LampStrip, ShowsTheStateCell)
     EXPECT_EQ (image.getPixelAt (17, 17), cellColour (c.expectedCell));
 }
 
-INSTANTIATE_TEST_SUITE_P (Strips, LampStrip, ::testing::Values (
-    LampFrame { "OffIsTheFirstCell", 3, 3, 0, 0 },
-    LampFrame { "AmberCell", 3, 3, 1, 1 },
-    LampFrame { "GreenCell", 3, 3, 2, 2 },
-    LampFrame { "AccentClampedToThreeCells", 3, 3, 7, 2 },
-    LampFrame { "AccentCellOfAFourCellStrip", 4, 4, 7, 3 },
-    LampFrame { "ThreeCellsWhenTheManifestIsSilent", 3, 0, 2, 2 },
-    LampFrame { "SingleFrameStrip", 1, 1, 2, 0 }),
-    bk::test::CaseName());
+INSTANTIATE_TEST_SUITE_P (Strips, LampStrip, ::testing::Values (LampFrame { "OffIsTheFirstCell", 3, 3, 0, 0 }, LampFrame { "AmberCell", 3, 3, 1, 1 }, LampFrame { "GreenCell", 3, 3, 2, 2 }, LampFrame { "AccentClampedToThreeCells", 3, 3, 7, 2 }, LampFrame { "AccentCellOfAFourCellStrip", 4, 4, 7, 3 }, LampFrame { "ThreeCellsWhenTheManifestIsSilent", 3, 0, 2, 2 }, LampFrame { "SingleFrameStrip", 1, 1, 2, 0 }),
+                          bk::test::CaseName());
 
 TEST (Lamp, UndecodableArtFallsBackToTheBulb)
 {

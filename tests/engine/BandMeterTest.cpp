@@ -11,37 +11,40 @@ using vesk::BandMeter;
 
 namespace
 {
-    struct Peaks { float low = 0, mid = 0, high = 0; };
+struct Peaks
+{
+    float low = 0, mid = 0, high = 0;
+};
 
-    /** Meters `seconds` of the given channels' signals and returns the peaks of
+/** Meters `seconds` of the given channels' signals and returns the peaks of
         the last block, after the filters have settled. */
-    template <typename Signal>
-    Peaks meterSettled (BandMeter& meter, int numChannels, Signal signal)
+template <typename Signal>
+Peaks meterSettled (BandMeter& meter, int numChannels, Signal signal)
+{
+    constexpr int blockSize = 441;
+    std::vector<std::vector<float>> data ((size_t) numChannels, std::vector<float> (blockSize));
+    std::vector<const float*> pointers;
+
+    for (auto& channel : data)
+        pointers.push_back (channel.data());
+
+    Peaks peaks;
+    int t = 0;
+
+    for (int block = 0; block < 100; ++block)
     {
-        constexpr int blockSize = 441;
-        std::vector<std::vector<float>> data ((size_t) numChannels, std::vector<float> (blockSize));
-        std::vector<const float*> pointers;
+        for (int i = 0; i < blockSize; ++i, ++t)
+            for (int c = 0; c < numChannels; ++c)
+                data[(size_t) c][(size_t) i] = signal (c, t);
 
-        for (auto& channel : data)
-            pointers.push_back (channel.data());
-
-        Peaks peaks;
-        int t = 0;
-
-        for (int block = 0; block < 100; ++block)
-        {
-            for (int i = 0; i < blockSize; ++i, ++t)
-                for (int c = 0; c < numChannels; ++c)
-                    data[(size_t) c][(size_t) i] = signal (c, t);
-
-            peaks = {};
-            meter.process (pointers.data(), numChannels, blockSize, peaks.low, peaks.mid, peaks.high);
-        }
-
-        return peaks;
+        peaks = {};
+        meter.process (pointers.data(), numChannels, blockSize, peaks.low, peaks.mid, peaks.high);
     }
 
-    float sine (double hz, int t) { return (float) std::sin (2.0 * M_PI * hz * t / 44100.0); }
+    return peaks;
+}
+
+float sine (double hz, int t) { return (float) std::sin (2.0 * M_PI * hz * t / 44100.0); }
 }
 
 TEST (BandMeter, CoefficientsAt44100)
@@ -57,10 +60,16 @@ TEST (BandMeter, CoefficientsAt44100)
 
 TEST (BandMeter, SteadySinesSettleToTheirBandPeaks)
 {
-    struct Case { double hz; float low, mid, high; };
+    struct Case
+    {
+        double hz;
+        float low, mid, high;
+    };
+    // clang-format off
     const Case cases[] { {    60.0, 0.894f, 0.334f, 0.008f },
                          {  1000.0, 0.119f, 0.741f, 0.135f },
                          { 10000.0, 0.013f, 0.145f, 0.612f } };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -32,7 +32,10 @@ TEST (OutputShaper, IsUnityForSmallSignalsAtRestAndSquashesTheNegativeHalfMore)
     EXPECT_NEAR (f0, 0.5848931924611136, 1e-15);
     EXPECT_NEAR (engine.shaperK, 0.0502377286301916, 1e-15);
 
-    struct Case { double x, y; };
+    struct Case
+    {
+        double x, y;
+    };
     const Case cases[] { { 1e-6, 1e-6 }, { 0.5, 0.505103 }, { -0.5, -0.495098 }, { 1, 1.020842 }, { -1, -0.980762 } };
 
     for (const auto& c : cases)
@@ -62,10 +65,17 @@ TEST (OutputShaper, BranchesMeetWithEqualValueAndSlope)
 
 TEST (GainElement, FollowsTheGainLawOfTheControlVoltage)
 {
-    struct Case { double volts, f, reductionDb; };
+    struct Case
+    {
+        double volts, f, reductionDb;
+    };
     const Case cases[] {
-        { 0, 0.58489, 0 }, { 0.958, 1.16979, 2.728 }, { 5, 3.96688, 9.922 },
-        { 10, 7.64590, 14.736 }, { 24, 18.47656, 21.790 }, { 48, 37.93954, 27.808 },
+        { 0, 0.58489, 0 },
+        { 0.958, 1.16979, 2.728 },
+        { 5, 3.96688, 9.922 },
+        { 10, 7.64590, 14.736 },
+        { 24, 18.47656, 21.790 },
+        { 48, 37.93954, 27.808 },
     };
 
     for (const auto& c : cases)
@@ -89,7 +99,10 @@ TEST (GainElement, KneeAndDiodeGateTheCharge)
     auto engine = preparedEngine (35);
     const auto t = engine.threshold;
 
-    struct Case { double v, drive; };
+    struct Case
+    {
+        double v, drive;
+    };
     const Case cases[] { { 0.5 * t, 0 }, { t - 0.329 * t, 0 }, { t, 0.08225 * t }, { t + 0.329 * t, 0.329 * t }, { 2 * t, t } };
 
     for (const auto& c : cases)
@@ -188,10 +201,18 @@ TEST (Circuit, FusedAndPortableSubStepsGiveTheSameSound)
     // One input sample's four sub-steps from the same charged state, across
     // the knee, the diode's switch and both branches of the shaper, in stereo
     // and in mono.
-    struct Case { double v1, v2, peak, level, x; int channels; };
+    struct Case
+    {
+        double v1, v2, peak, level, x;
+        int channels;
+    };
     const Case cases[] {
-        { 0.0, 0.0, 0.0, 0.0, 0.01, 2 }, { 0.3, 0.2, 0.0, 0.9, 0.8, 2 }, { 2.0, 1.5, 0.4, 1.2, -1.1, 2 },
-        { 6.0, 6.0, 3.0, 0.05, 0.3, 2 }, { 0.5, 0.7, 0.1, 2.5, -2.0, 1 }, { 24.0, 20.0, 8.0, 3.0, 1.5, 1 },
+        { 0.0, 0.0, 0.0, 0.0, 0.01, 2 },
+        { 0.3, 0.2, 0.0, 0.9, 0.8, 2 },
+        { 2.0, 1.5, 0.4, 1.2, -1.1, 2 },
+        { 6.0, 6.0, 3.0, 0.05, 0.3, 2 },
+        { 0.5, 0.7, 0.1, 2.5, -2.0, 1 },
+        { 24.0, 20.0, 8.0, 3.0, 1.5, 1 },
     };
 
     for (const auto& c : cases)

@@ -17,25 +17,25 @@ using vesk::CompressorEngine;
 
 namespace
 {
-    /** A small multi-channel block the engine can process in place. */
-    struct Block
+/** A small multi-channel block the engine can process in place. */
+struct Block
+{
+    Block (int numChannels, int numSamples)
+        : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f))
     {
-        Block (int numChannels, int numSamples)
-            : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f))
-        {
-            for (auto& channel : data)
-                pointers.push_back (channel.data());
-        }
+        for (auto& channel : data)
+            pointers.push_back (channel.data());
+    }
 
-        float* const* io() { return pointers.data(); }
-        int numChannels() const { return (int) data.size(); }
-        int numSamples() const { return (int) data[0].size(); }
+    float* const* io() { return pointers.data(); }
+    int numChannels() const { return (int) data.size(); }
+    int numSamples() const { return (int) data[0].size(); }
 
-        std::vector<std::vector<float>> data;
-        std::vector<float*> pointers;
-    };
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+};
 
-    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
 }
 
 struct PrepareCase
@@ -50,7 +50,8 @@ struct PrepareCase
     friend void PrintTo (const PrepareCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class EnginePrepare : public ::testing::TestWithParam<PrepareCase> {};
+class EnginePrepare : public ::testing::TestWithParam<PrepareCase>
+{};
 
 TEST_P (EnginePrepare, SetsRateConstantsAndRing)
 {
@@ -66,14 +67,7 @@ TEST_P (EnginePrepare, SetsRateConstantsAndRing)
     EXPECT_EQ (engine.delayRing.size(), 14u);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, EnginePrepare, ::testing::Values (
-    PrepareCase { "Stereo44100", 44100.0, 2, 44100.0, 2, 2205 },
-    PrepareCase { "NoRateNoChannels", 0.0, 0, 44100.0, 1, 2205 },
-    PrepareCase { "SixChannels48000", 48000.0, 6, 48000.0, 2, 2400 },
-    PrepareCase { "Mono96000", 96000.0, 1, 96000.0, 1, 4800 },
-    PrepareCase { "NegativeRate", -1.0, 2, 44100.0, 2, 2205 },
-    PrepareCase { "NotANumberRate", notANumber, 2, 44100.0, 2, 2205 },
-    PrepareCase { "InfiniteRate", std::numeric_limits<double>::infinity(), 2, 44100.0, 2, 2205 }), ByCaseName {});
+INSTANTIATE_TEST_SUITE_P (Rates, EnginePrepare, ::testing::Values (PrepareCase { "Stereo44100", 44100.0, 2, 44100.0, 2, 2205 }, PrepareCase { "NoRateNoChannels", 0.0, 0, 44100.0, 1, 2205 }, PrepareCase { "SixChannels48000", 48000.0, 6, 48000.0, 2, 2400 }, PrepareCase { "Mono96000", 96000.0, 1, 96000.0, 1, 4800 }, PrepareCase { "NegativeRate", -1.0, 2, 44100.0, 2, 2205 }, PrepareCase { "NotANumberRate", notANumber, 2, 44100.0, 2, 2205 }, PrepareCase { "InfiniteRate", std::numeric_limits<double>::infinity(), 2, 44100.0, 2, 2205 }), ByCaseName {});
 
 TEST (EngineFrame, DcBlockerPoleAt44100)
 {
@@ -206,9 +200,13 @@ TEST (Oversampler, UpThenDownIsAUnityGainImpulseResponsePeakingAtSampleSeven)
 
 TEST (Oversampler, FrameIsFlatAcrossTheBandWithTheCircuitAtRest)
 {
-    struct Case { double hz; double expectedDb; double toleranceDb; };
-    const Case cases[] { { 1000.0, 0.0, 0.01 }, { 100.0, 0.0, 0.01 }, { 18000.0, 0.0, 0.01 },
-                         { 20.0, -0.26, 0.03 }, { 20000.0, -0.08, 0.03 } };
+    struct Case
+    {
+        double hz;
+        double expectedDb;
+        double toleranceDb;
+    };
+    const Case cases[] { { 1000.0, 0.0, 0.01 }, { 100.0, 0.0, 0.01 }, { 18000.0, 0.0, 0.01 }, { 20.0, -0.26, 0.03 }, { 20000.0, -0.08, 0.03 } };
 
     for (const auto& c : cases)
     {
@@ -374,12 +372,13 @@ struct Burst
 {
     const char* name;
     float level;
-    double seconds;   // 0: five samples
+    double seconds; // 0: five samples
 
     friend void PrintTo (const Burst& b, std::ostream* os) { *os << b.name; }
 };
 
-class ExtremeInput : public ::testing::TestWithParam<Burst> {};
+class ExtremeInput : public ::testing::TestWithParam<Burst>
+{};
 
 // Drums with a burst of random-signed samples of the given size at 12 s.
 std::vector<float> drumsWithBurst (double rate, double seconds, const Burst& burst)
@@ -440,9 +439,4 @@ TEST_P (ExtremeInput, HugeBurstsStayFiniteAndLeaveWhatFollowsAsLoudAsBefore)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Bursts, ExtremeInput, ::testing::Values (
-    Burst { "largestFloatFor5Samples", std::numeric_limits<float>::max(), 0 },
-    Burst { "largestFloatFor10ms", std::numeric_limits<float>::max(), 0.01 },
-    Burst { "millionFor5Samples", 1.0e6f, 0 }, Burst { "millionFor10ms", 1.0e6f, 0.01 },
-    Burst { "thousandFor5Samples", 1000.0f, 0 }, Burst { "thousandFor10ms", 1000.0f, 0.01 },
-    Burst { "hundredFor5Samples", 100.0f, 0 }, Burst { "hundredFor10ms", 100.0f, 0.01 }), ByCaseName());
+INSTANTIATE_TEST_SUITE_P (Bursts, ExtremeInput, ::testing::Values (Burst { "largestFloatFor5Samples", std::numeric_limits<float>::max(), 0 }, Burst { "largestFloatFor10ms", std::numeric_limits<float>::max(), 0.01 }, Burst { "millionFor5Samples", 1.0e6f, 0 }, Burst { "millionFor10ms", 1.0e6f, 0.01 }, Burst { "thousandFor5Samples", 1000.0f, 0 }, Burst { "thousandFor10ms", 1000.0f, 0.01 }, Burst { "hundredFor5Samples", 100.0f, 0 }, Burst { "hundredFor10ms", 100.0f, 0.01 }), ByCaseName());

@@ -33,8 +33,7 @@ inline std::vector<float> drumLoop (double sampleRate, double seconds, double ga
     const auto eighth = (size_t) std::lround (0.25 * sampleRate);
     const auto gain = std::pow (10.0, gainDb / 20.0);
 
-    auto noise = [&seed]
-    {
+    auto noise = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return (double) (seed >> 8) / 8388608.0 - 1.0;
     };
@@ -48,13 +47,13 @@ inline std::vector<float> drumLoop (double sampleRate, double seconds, double ga
         const auto n = noise();
         double x = 0.0;
 
-        if (step == 0 || step == 4 || step == 5)   // kick, pitch falling from 120 to 50 Hz
+        if (step == 0 || step == 4 || step == 5) // kick, pitch falling from 120 to 50 Hz
         {
             const auto phase = twoPi * (50.0 * t + 70.0 * 0.03 * (1.0 - std::exp (-t / 0.03)));
             x += 0.9 * std::exp (-t / 0.15) * std::sin (phase);
         }
 
-        if (step == 2 || step == 6)                // snare: tone and noise
+        if (step == 2 || step == 6) // snare: tone and noise
             x += std::exp (-t / 0.06) * (0.35 * std::sin (twoPi * 185.0 * t) + 0.45 * n);
 
         // hi-hat on every eighth: differentiated noise, short

@@ -41,7 +41,12 @@ TEST (FastLog, StaysWithinAUnitInTheLastPlaceOfTheLibrary)
 {
     // Ranges in log x: the whole normal range, the table's span around 1,
     // and the numbers right next to 1, where the result is tiny.
-    struct Case { const char* name; double fromLog, toLog; int steps; };
+    struct Case
+    {
+        const char* name;
+        double fromLog, toLog;
+        int steps;
+    };
     const Case cases[] {
         { "whole range", -708.0, 709.0, 400000 },
         { "one binade each side of 1", -0.7, 0.7, 400000 },
@@ -53,8 +58,7 @@ TEST (FastLog, StaysWithinAUnitInTheLastPlaceOfTheLibrary)
     {
         SCOPED_TRACE (c.name);
         double worst = 0.0;
-        sweep (c.fromLog, c.toLog, c.steps, [&] (double l)
-        {
+        sweep (c.fromLog, c.toLog, c.steps, [&] (double l) {
             const auto x = std::exp (l);
             worst = std::max (worst, ulpsFrom (fastLog (x), std::log (x)));
         });
@@ -85,7 +89,12 @@ TEST (FastLog, SpecialValuesAreThoseOfTheLibrary)
 
 TEST (FastExp, StaysWithinAUnitInTheLastPlaceOfTheLibrary)
 {
-    struct Case { const char* name; double from, to; int steps; };
+    struct Case
+    {
+        const char* name;
+        double from, to;
+        int steps;
+    };
     const Case cases[] {
         { "whole range", -707.9, 707.9, 400000 },
         { "decibel conversions", -20.0, 20.0, 400000 },
@@ -123,7 +132,11 @@ TEST (FastPow, MatchesTheLibraryOverTheEnginesUses)
     // through a logarithm grows with |exponent ln base|: the bound is
     // 4e-16 (2 + |exponent ln base|), which is 3e-14 at the gain law's
     // smallest control voltage.
-    struct Case { const char* name; double fromBase, toBase, fromExponent, toExponent; };
+    struct Case
+    {
+        const char* name;
+        double fromBase, toBase, fromExponent, toExponent;
+    };
     const Case cases[] {
         { "gain law", 1e-30, 60.0, 1.062, 1.062 },
         { "threshold", 6.6, 4501.0, 0.416, 0.416 },
@@ -136,8 +149,7 @@ TEST (FastPow, MatchesTheLibraryOverTheEnginesUses)
     {
         SCOPED_TRACE (c.name);
         double worst = 0.0;
-        sweep (0.0, 1.0, 100000, [&] (double t)
-        {
+        sweep (0.0, 1.0, 100000, [&] (double t) {
             const auto base = std::exp (std::log (c.fromBase) + t * (std::log (c.toBase) - std::log (c.fromBase)));
             const auto exponent = c.fromExponent + t * (c.toExponent - c.fromExponent);
             const auto reference = std::pow (base, exponent);
@@ -150,7 +162,10 @@ TEST (FastPow, MatchesTheLibraryOverTheEnginesUses)
 
 TEST (DecibelConversion, AgreesWithTheLibrary)
 {
-    struct Case { double db; };
+    struct Case
+    {
+        double db;
+    };
     const Case cases[] { { -120.0 }, { -23.72 }, { -3.0 }, { 0.0 }, { 0.5 }, { 6.0206 }, { 41.432 } };
 
     for (const auto& c : cases)
@@ -168,7 +183,13 @@ TEST (GainLawPower, StaysWithinFourUnitsInTheLastPlaceOfTheExactPower)
 {
     // The side chain's own range, every binade the tables hold, and beyond
     // them on both sides (the logarithm-and-exponential way).
-    struct Case { const char* name; double fromLog, toLog; int steps; double ulps; };
+    struct Case
+    {
+        const char* name;
+        double fromLog, toLog;
+        int steps;
+        double ulps;
+    };
     const Case cases[] {
         { "the side chain's volts", std::log (1e-30), std::log (48.0), 400000, 4.0 },
         { "the tables' binades", -128.0 * M_LN2, 128.0 * M_LN2, 400000, 4.0 },
@@ -180,8 +201,7 @@ TEST (GainLawPower, StaysWithinFourUnitsInTheLastPlaceOfTheExactPower)
     {
         SCOPED_TRACE (c.name);
         double worst = 0.0;
-        sweep (c.fromLog, c.toLog, c.steps, [&] (double l)
-        {
+        sweep (c.fromLog, c.toLog, c.steps, [&] (double l) {
             const auto v = std::exp (l);
             // The law's constants as the engine holds them, in doubles.
             const auto exact = (double) std::pow ((long double) v / (long double) 0.958, (long double) 1.062);

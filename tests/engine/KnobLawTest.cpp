@@ -22,8 +22,12 @@ CompressorEngine preparedEngine (double sampleRate, double knob)
 
 TEST (CircuitForKnob, FollowsTheLawAtTheWorkingLevel)
 {
-    struct Case { double knob, r1, attackOhm, releaseOhm, threshold, circuitGainDb; };
+    struct Case
+    {
+        double knob, r1, attackOhm, releaseOhm, threshold, circuitGainDb;
+    };
     const Case cases[] {
+        // clang-format off
         {   0,    56000, 1000,   27000,   2.1925,  3.069 },
         {  10,   168445,  634.93, 27000,  3.3161,  6.663 },
         {  20,   506674,  403.14, 27000,  5.1606, 10.854 },
@@ -31,6 +35,7 @@ TEST (CircuitForKnob, FollowsTheLawAtTheWorkingLevel)
         {  50,  4690416,  220,   20124.6, 12.9303, 24.232 },
         {  70, 11634768,  220,   14143.7, 18.8586, 31.110 },
         { 100, 45454545,  220,    8333.3, 33.2347, 41.432 },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -52,7 +57,10 @@ TEST (CircuitForKnob, BranchesMeetAndTheKnobIsClamped)
     EXPECT_NEAR (circuitForKnob (100.0 / 3.0, -24.0).r1, 2200000.0, 1e-6);
     EXPECT_NEAR (circuitForKnob (100.0 / 3.0 + 1e-9, -24.0).r1, 2200000.0, 1e-2);
 
-    struct Case { double knob, actsAs; };
+    struct Case
+    {
+        double knob, actsAs;
+    };
     const Case cases[] { { -5, 0 }, { 150, 100 }, { std::numeric_limits<double>::quiet_NaN(), 0 } };
 
     for (const auto& c : cases)
@@ -69,7 +77,10 @@ TEST (CircuitForKnob, BranchesMeetAndTheKnobIsClamped)
 
 TEST (CircuitForKnob, DriveBringsThePartToTheWorkingLevelWithinTwelveDb)
 {
-    struct Case { double levelDb, driveDb; };
+    struct Case
+    {
+        double levelDb, driveDb;
+    };
     const Case cases[] { { -40, 12 }, { -36, 12 }, { -30, 6 }, { -24, 0 }, { -12, -12 }, { -5, -12 } };
 
     for (const auto& c : cases)
@@ -224,11 +235,14 @@ TEST (SidechainShift, MovesTheLiveStatesByTheSimulatedDifference)
         engine.breakpoints.simPeak[i] = 1.0 - 0.05 * i;
     }
 
-    struct Case { double from, to, v1, v2, peak; };
+    struct Case
+    {
+        double from, to, v1, v2, peak;
+    };
     const Case cases[] {
-        { 95, 100, 0.05, 0.5 * (1.0 - 0.81), -0.025 },   // within the last segment
+        { 95, 100, 0.05, 0.5 * (1.0 - 0.81), -0.025 }, // within the last segment
         { 10, 10, 0.0, 0.0, 0.0 },
-        { -20, 0, 0.0, 0.0, 0.0 },                        // both clamp to 0
+        { -20, 0, 0.0, 0.0, 0.0 }, // both clamp to 0
         { 0, 25, 0.25, 0.01 * (4 + 0.5 * 5), -0.125 },
         { 100, 200, 0.0, 0.0, 0.0 },
     };

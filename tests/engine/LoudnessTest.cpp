@@ -25,11 +25,20 @@ std::unique_ptr<CompressorEngine> preparedEngine (double knob, double sampleRate
 
 TEST (LoudnessTable, InterpolatesBilinearlyAndClampsAtTheEdges)
 {
-    struct Case { double knob, levelDb, makeupDb; };
+    struct Case
+    {
+        double knob, levelDb, makeupDb;
+    };
     const Case cases[] {
-        { 35, -24, -10.25 }, { 37.5, -27, -10.725 }, { 50, -9, -10.555 }, { 100, -6, -19.64 },
-        { 0, -50, -0.2 }, { 0, 0, 4.19 }, { 150, -6, -19.64 }, { -3, -24, -0.19 },
-        { 45, -30, -12.16 },    // exactly on a row
+        { 35, -24, -10.25 },
+        { 37.5, -27, -10.725 },
+        { 50, -9, -10.555 },
+        { 100, -6, -19.64 },
+        { 0, -50, -0.2 },
+        { 0, 0, 4.19 },
+        { 150, -6, -19.64 },
+        { -3, -24, -0.19 },
+        { 45, -30, -12.16 }, // exactly on a row
         { 42.5, -33, 0.5 * (-11.21 - 12.17) * 0.5 + 0.5 * (-11.2 - 12.16) * 0.5 },
     };
 
@@ -185,7 +194,10 @@ TEST (Calibrator, OnlyTheCorrectionIsLimitedToTwelveDb)
     engine->setDrive (12);
     const auto tableDb = loudnessTableLookup (100, -40) - 12;
 
-    struct Case { double correctionDb, applied; };
+    struct Case
+    {
+        double correctionDb, applied;
+    };
     const Case cases[] { { 20, 12 }, { -30, -12 }, { 5, 5 }, { 0, 0 } };
 
     for (const auto& c : cases)
@@ -196,7 +208,7 @@ TEST (Calibrator, OnlyTheCorrectionIsLimitedToTwelveDb)
         engine->updateOutputGain();
         EXPECT_NEAR (engine->outputGainDb, tableDb + c.applied, 1e-12) << c.correctionDb;
         EXPECT_NEAR (engine->outputGain, std::pow (10.0, engine->outputGainDb / 20), 1e-12);
-        EXPECT_EQ (engine->breakpoints.correctionDb[10], c.correctionDb);   // stored unlimited
+        EXPECT_EQ (engine->breakpoints.correctionDb[10], c.correctionDb); // stored unlimited
     }
 }
 
@@ -256,7 +268,11 @@ TEST (Loudness, OutputHoldsTheInputLoudnessAtEveryKnobSetting)
     constexpr double rate = 48000;
     const auto from = (size_t) (18 * rate);
 
-    struct Signal { const char* name; std::vector<float> samples; };
+    struct Signal
+    {
+        const char* name;
+        std::vector<float> samples;
+    };
     const Signal signals[] { { "sine", sine (rate, 24, 1000, -20) }, { "drums", drumLoop (rate, 24) } };
 
     for (const auto& signal : signals)
@@ -308,7 +324,8 @@ struct SectionChange
     friend void PrintTo (const SectionChange& c, std::ostream* os) { *os << c.name; }
 };
 
-class LoudnessAcrossSections : public ::testing::TestWithParam<SectionChange> {};
+class LoudnessAcrossSections : public ::testing::TestWithParam<SectionChange>
+{};
 } // namespace
 
 TEST_P (LoudnessAcrossSections, NewSectionSoundsAsLoudAsItDoesOnItsOwn)
@@ -348,7 +365,4 @@ TEST_P (LoudnessAcrossSections, NewSectionSoundsAsLoudAsItDoesOnItsOwn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Steps, LoudnessAcrossSections, ::testing::Values (
-    SectionChange { "down20At48k", 48000, -20 }, SectionChange { "down10At48k", 48000, -10 },
-    SectionChange { "up10At48k", 48000, 10 }, SectionChange { "down20At44k1", 44100, -20 },
-    SectionChange { "down10At44k1", 44100, -10 }, SectionChange { "up10At44k1", 44100, 10 }), ByCaseName());
+INSTANTIATE_TEST_SUITE_P (Steps, LoudnessAcrossSections, ::testing::Values (SectionChange { "down20At48k", 48000, -20 }, SectionChange { "down10At48k", 48000, -10 }, SectionChange { "up10At48k", 48000, 10 }, SectionChange { "down20At44k1", 44100, -20 }, SectionChange { "down10At44k1", 44100, -10 }, SectionChange { "up10At44k1", 44100, 10 }), ByCaseName());

@@ -16,7 +16,11 @@ struct Tracker
 {
     CompressorEngine engine;
 
-    Tracker() { engine.prepare (44100, 2); engine.setKnob (35); }
+    Tracker()
+    {
+        engine.prepare (44100, 2);
+        engine.setKnob (35);
+    }
 
     void windows (int count, double levelDb, int channels = 2)
     {
@@ -69,7 +73,7 @@ TEST (PartTracker, FirstWindowSetsThePartAndTheDriveGlidesTowardIt)
     t.windows (200, -30);
     EXPECT_EQ (t.engine.smoothedLevelDb, t.engine.partLevelDb);
     EXPECT_NEAR (t.engine.driveDb, 6, 1e-5);
-    EXPECT_DOUBLE_EQ (t.engine.partSeconds, 10.0);   // capped after 200 windows
+    EXPECT_DOUBLE_EQ (t.engine.partSeconds, 10.0); // capped after 200 windows
 
     // Settled: the glide has snapped and no longer flags a change.
     t.engine.settingsChanged = false;
@@ -81,16 +85,20 @@ TEST (PartTracker, NewPartStartsAfterSixtyOneWindowsOffBySixDb)
 {
     Tracker t;
     t.settle (-20);
-    t.engine.slowPower = 1e-3;   // the slow level already at -30 dB
+    t.engine.slowPower = 1e-3; // the slow level already at -30 dB
 
     EXPECT_EQ (windowsUntilANewPart (t, -30, 200), 61);
     EXPECT_NEAR (t.engine.partLevelDb, -30, 1e-5);
-    EXPECT_DOUBLE_EQ (t.engine.partSeconds, 0.1);   // the starting window joins at once
+    EXPECT_DOUBLE_EQ (t.engine.partSeconds, 0.1); // the starting window joins at once
 }
 
 TEST (PartTracker, SustainedDropsStartANewPartOnlyWhenFarEnoughAndTheOldPartIsSettled)
 {
-    struct Case { double partSeconds, dropDb; int newPartAt; };
+    struct Case
+    {
+        double partSeconds, dropDb;
+        int newPartAt;
+    };
     const Case cases[] { { 10, 10, 101 }, { 10, 8, 0 }, { 1, 10, 0 } };
 
     for (const auto& c : cases)
@@ -139,7 +147,10 @@ TEST (PartTracker, StereoTakesTheMeanOfBothChannelsAndNonFiniteSamplesAreSilence
 
 TEST (PartTracker, DriveStopsAtTwelveDbEitherWay)
 {
-    struct Case { double levelDb, driveDb; };
+    struct Case
+    {
+        double levelDb, driveDb;
+    };
 
     for (const auto& c : { Case { -40, 12 }, Case { -5, -12 }, Case { -27, 3 } })
     {
@@ -167,7 +178,12 @@ TEST (PartTracker, WhatItLearnedSurvivesPrepare)
 
 TEST (PartTracker, ShortRunsFarAboveThePartAreClicksButLongerOnesAreFollowed)
 {
-    struct Case { int windows; double levelDb; bool followed; };
+    struct Case
+    {
+        int windows;
+        double levelDb;
+        bool followed;
+    };
     const Case cases[] { { 1, 40, false }, { 2, 0, false }, { 4, -10, false }, { 30, -10, true }, { 30, -25, true } };
 
     for (const auto& c : cases)

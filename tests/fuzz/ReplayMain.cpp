@@ -14,8 +14,7 @@ int main (int argc, char** argv)
     namespace fs = std::filesystem;
     int inputs = 0;
 
-    auto run = [&inputs] (const fs::path& file)
-    {
+    auto run = [&inputs] (const fs::path& file) {
         std::ifstream stream (file, std::ios::binary);
         const std::vector<char> bytes { std::istreambuf_iterator<char> (stream), {} };
         LLVMFuzzerTestOneInput (reinterpret_cast<const uint8_t*> (bytes.data()), bytes.size());

@@ -13,46 +13,46 @@
 
 namespace
 {
-    struct Harness
+struct Harness
+{
+    Harness()
     {
-        Harness()
-        {
-            processor.prepareToPlay (48000.0, 64);
-        }
-
-        juce::ScopedJuceInitialiser_GUI framework;
-        VeskProcessor processor;
-        juce::AudioBuffer<float> buffer { 2, 64 };
-        juce::MidiBuffer midi;
-    };
-
-    Harness& harness()
-    {
-        static Harness instance;
-        return instance;
+        processor.prepareToPlay (48000.0, 64);
     }
 
-    juce::MemoryBlock save (VeskProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
+    juce::ScopedJuceInitialiser_GUI framework;
+    VeskProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, 64 };
+    juce::MidiBuffer midi;
+};
 
-    void processOneBlock (Harness& h)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < h.buffer.getNumSamples(); ++i)
-                h.buffer.setSample (c, i, 0.25f * (float) std::sin (0.1 * i));
+Harness& harness()
+{
+    static Harness instance;
+    return instance;
+}
 
-        // The audio thread takes a restored part on its next block.
-        h.processor.processBlock (h.buffer, h.midi);
+juce::MemoryBlock save (VeskProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
 
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < h.buffer.getNumSamples(); ++i)
-                if (! std::isfinite (h.buffer.getSample (c, i)))
-                    std::abort();
-    }
+void processOneBlock (Harness& h)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < h.buffer.getNumSamples(); ++i)
+            h.buffer.setSample (c, i, 0.25f * (float) std::sin (0.1 * i));
+
+    // The audio thread takes a restored part on its next block.
+    h.processor.processBlock (h.buffer, h.midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < h.buffer.getNumSamples(); ++i)
+            if (! std::isfinite (h.buffer.getSample (c, i)))
+                std::abort();
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

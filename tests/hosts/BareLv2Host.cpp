@@ -15,7 +15,18 @@ namespace vesk::test
 namespace
 {
     // The plug-in's ports as the framework numbers them for a stereo effect.
-    enum Port : uint32_t { audioIn1, audioIn2, audioOut1, audioOut2, controlIn, notifyOut, latencyOut, freeWheelingIn, enabledIn };
+    enum Port : uint32_t
+    {
+        audioIn1,
+        audioIn2,
+        audioOut1,
+        audioOut2,
+        controlIn,
+        notifyOut,
+        latencyOut,
+        freeWheelingIn,
+        enabledIn
+    };
 
     const LV2_Descriptor* veskDescriptor()
     {
@@ -36,7 +47,8 @@ namespace
 }
 
 BareLv2Host::BareLv2Host()
-    : control (atomBufferBytes / 8), notify (atomBufferBytes / 8)
+    : control (atomBufferBytes / 8)
+    , notify (atomBufferBytes / 8)
 {
     options = { { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
                   map (LV2_ATOM__Int), &maxBlockLength },
@@ -151,10 +163,7 @@ std::vector<float> BareLv2Host::run (Message message, float knobToSend)
         const LV2_Atom* value = nullptr;
         lv2_atom_object_get (object, map (LV2_PATCH__property), &property, map (LV2_PATCH__value), &value, 0);
 
-        if (object->body.otype == map (LV2_PATCH__Set) && property != nullptr && value != nullptr
-            && property->type == map (LV2_ATOM__URID)
-            && reinterpret_cast<const LV2_Atom_URID*> (property)->body == map (knobUri)
-            && value->type == map (LV2_ATOM__Float))
+        if (object->body.otype == map (LV2_PATCH__Set) && property != nullptr && value != nullptr && property->type == map (LV2_ATOM__URID) && reinterpret_cast<const LV2_Atom_URID*> (property)->body == map (knobUri) && value->type == map (LV2_ATOM__Float))
             announced.push_back (reinterpret_cast<const LV2_Atom_Float*> (value)->body);
     }
 

@@ -28,7 +28,13 @@ class BareLv2Host
 {
 public:
     /** What the host sends to the control port before a block. */
-    enum class Message { none, getAll, getKnob, setKnob };
+    enum class Message
+    {
+        none,
+        getAll,
+        getKnob,
+        setKnob
+    };
 
     BareLv2Host();
     ~BareLv2Host();
@@ -71,7 +77,7 @@ private:
     LV2_Atom_Forge forge {};
 
     std::vector<float> audio[4];
-    std::vector<uint64_t> control, notify;   // 64-bit words: atoms are 8-byte aligned
+    std::vector<uint64_t> control, notify; // 64-bit words: atoms are 8-byte aligned
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
 
     std::string savedText, textToRestore;

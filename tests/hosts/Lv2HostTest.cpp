@@ -9,19 +9,19 @@
 
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> loadVesk (double sampleRate, int blockSize)
-    {
-        return vesk::test::loadVeskLv2 (sampleRate, blockSize);
-    }
+std::unique_ptr<juce::AudioPluginInstance> loadVesk (double sampleRate, int blockSize)
+{
+    return vesk::test::loadVeskLv2 (sampleRate, blockSize);
+}
 
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-    {
-        for (auto* parameter : instance.getParameters())
-            if (parameter->getName (64) == name)
-                return parameter;
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
 
-        return nullptr;
-    }
+    return nullptr;
+}
 }
 
 TEST (Lv2Host, FindsVeskWithItsLatencyAndParameter)

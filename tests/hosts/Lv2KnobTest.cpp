@@ -9,25 +9,25 @@
 
 namespace
 {
-    using vesk::test::BareLv2Host;
-    using Message = BareLv2Host::Message;
+using vesk::test::BareLv2Host;
+using Message = BareLv2Host::Message;
 
-    /** The last value the plug-in announced in a block, or -1 if none. */
-    float lastOf (const std::vector<float>& announced)
+/** The last value the plug-in announced in a block, or -1 if none. */
+float lastOf (const std::vector<float>& announced)
+{
+    return announced.empty() ? -1.0f : announced.back();
+}
+
+/** A host that has run the instance once and set the knob to 70. */
+struct RunningAt70 : BareLv2Host
+{
+    RunningAt70()
     {
-        return announced.empty() ? -1.0f : announced.back();
+        run();
+        run (Message::setKnob, 70.0f);
+        run();
     }
-
-    /** A host that has run the instance once and set the knob to 70. */
-    struct RunningAt70 : BareLv2Host
-    {
-        RunningAt70()
-        {
-            run();
-            run (Message::setKnob, 70.0f);
-            run();
-        }
-    };
+};
 }
 
 TEST (Lv2Knob, AnnouncedOnceWhenTheInstanceStarts)
@@ -48,7 +48,8 @@ struct AskCase
 
 void PrintTo (const AskCase& c, std::ostream* os) { *os << c.name; }
 
-class Lv2KnobOnRequest : public ::testing::TestWithParam<AskCase> {};
+class Lv2KnobOnRequest : public ::testing::TestWithParam<AskCase>
+{};
 
 TEST_P (Lv2KnobOnRequest, AnswersWithItsValue)
 {
@@ -74,7 +75,8 @@ struct RestoreCase
 
 void PrintTo (const RestoreCase& c, std::ostream* os) { *os << c.name; }
 
-class Lv2KnobAfterRestore : public ::testing::TestWithParam<RestoreCase> {};
+class Lv2KnobAfterRestore : public ::testing::TestWithParam<RestoreCase>
+{};
 
 TEST_P (Lv2KnobAfterRestore, AnnouncesTheRestoredValue)
 {
@@ -106,7 +108,8 @@ struct BadTextCase
 
 void PrintTo (const BadTextCase& c, std::ostream* os) { *os << c.name; }
 
-class Lv2StateText : public ::testing::TestWithParam<BadTextCase> {};
+class Lv2StateText : public ::testing::TestWithParam<BadTextCase>
+{};
 
 TEST_P (Lv2StateText, RefusedWithoutHarm)
 {
@@ -124,21 +127,21 @@ TEST_P (Lv2StateText, RefusedWithoutHarm)
 
 namespace
 {
-    /** The saved text's letters behind another size prefix. */
-    std::string withPrefix (const std::string& good, const char* prefix)
-    {
-        return prefix + good.substr (good.find ('.') + 1);
-    }
+/** The saved text's letters behind another size prefix. */
+std::string withPrefix (const std::string& good, const char* prefix)
+{
+    return prefix + good.substr (good.find ('.') + 1);
+}
 }
 
 INSTANTIATE_TEST_SUITE_P (Lv2Knob, Lv2StateText,
-    ::testing::Values (
-        BadTextCase { "NegativeSize", [] (const std::string& good) { return withPrefix (good, "-1."); } },
-        BadTextCase { "SizeOfFourGigabytes", [] (const std::string& good) { return withPrefix (good, "4294967295."); } },
-        BadTextCase { "SizeOverTheLimit", [] (const std::string& good) { return withPrefix (good, "65537."); } },
-        BadTextCase { "TextShorterThanItsSize", [] (const std::string& good) { return good.substr (0, good.size() / 2); } },
-        BadTextCase { "NoSize", [] (const std::string& good) { return withPrefix (good, ""); } }),
-    ByCaseName());
+                          ::testing::Values (
+                              BadTextCase { "NegativeSize", [] (const std::string& good) { return withPrefix (good, "-1."); } },
+                              BadTextCase { "SizeOfFourGigabytes", [] (const std::string& good) { return withPrefix (good, "4294967295."); } },
+                              BadTextCase { "SizeOverTheLimit", [] (const std::string& good) { return withPrefix (good, "65537."); } },
+                              BadTextCase { "TextShorterThanItsSize", [] (const std::string& good) { return good.substr (0, good.size() / 2); } },
+                              BadTextCase { "NoSize", [] (const std::string& good) { return withPrefix (good, ""); } }),
+                          ByCaseName());
 
 //==============================================================================
 TEST (Lv2Knob, FrameworkHostReadsTheRestoredValueInAnyOrder)
@@ -156,21 +159,23 @@ TEST (Lv2Knob, FrameworkHostReadsTheRestoredValueInAnyOrder)
     ASSERT_NE (knob, nullptr);
 
     // The host sends a change, and hears the plug-in, on the next block.
-    const auto runBlock = [&]
-    {
+    const auto runBlock = [&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         buffer.clear();
         juce::MidiBuffer midi;
         vesk->processBlock (buffer, midi);
     };
 
-    const auto set = [&] (float value)
-    {
+    const auto set = [&] (float value) {
         knob->setValueNotifyingHost (value);
         runBlock();
     };
 
-    struct Saved { float value; juce::MemoryBlock state; };
+    struct Saved
+    {
+        float value;
+        juce::MemoryBlock state;
+    };
     std::vector<Saved> saved;
     juce::Random random (1201);
 

@@ -12,8 +12,9 @@ class ScopedEnvironment
 {
 public:
     ScopedEnvironment (const char* nameIn, const juce::String& value)
-        : name (nameIn), hadValue (std::getenv (nameIn) != nullptr),
-          oldValue (hadValue ? juce::String (std::getenv (nameIn)) : juce::String())
+        : name (nameIn)
+        , hadValue (std::getenv (nameIn) != nullptr)
+        , oldValue (hadValue ? juce::String (std::getenv (nameIn)) : juce::String())
     {
         setenv (name, value.toRawUTF8(), 1);
     }

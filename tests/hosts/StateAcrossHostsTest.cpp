@@ -14,154 +14,154 @@
 
 namespace
 {
-    namespace clapTest = vesk::clap::test;
+namespace clapTest = vesk::clap::test;
 
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    constexpr double knobValue = 71.4;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double knobValue = 71.4;
 
-    /** What a saved state says: the knob and the learned part. */
-    struct Saved
-    {
-        double knob = -1.0, partLevelDb = 0.0, partSeconds = 0.0;
-    };
+/** What a saved state says: the knob and the learned part. */
+struct Saved
+{
+    double knob = -1.0, partLevelDb = 0.0, partSeconds = 0.0;
+};
 
-    Saved readProcessorState (const juce::MemoryBlock& block)
-    {
-        Saved saved;
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+Saved readProcessorState (const juce::MemoryBlock& block)
+{
+    Saved saved;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 
-        if (xml == nullptr)
-            return saved;
-
-        if (auto* param = xml->getChildByAttribute ("id", "vesk"))
-            saved.knob = param->getDoubleAttribute ("value", -1.0);
-
-        saved.partLevelDb = xml->getDoubleAttribute ("partLevelDb", 0.0);
-        saved.partSeconds = xml->getDoubleAttribute ("partSeconds", 0.0);
+    if (xml == nullptr)
         return saved;
+
+    if (auto* param = xml->getChildByAttribute ("id", "vesk"))
+        saved.knob = param->getDoubleAttribute ("value", -1.0);
+
+    saved.partLevelDb = xml->getDoubleAttribute ("partLevelDb", 0.0);
+    saved.partSeconds = xml->getDoubleAttribute ("partSeconds", 0.0);
+    return saved;
+}
+
+void expectSame (const Saved& a, const Saved& b)
+{
+    EXPECT_NEAR (a.knob, b.knob, 1.0e-4);
+    EXPECT_NEAR (a.partLevelDb, b.partLevelDb, 1.0e-6);
+    EXPECT_NEAR (a.partSeconds, b.partSeconds, 1.0e-6);
+}
+
+//==========================================================================
+// LV2: the plug-in keeps its processor's state as one text property of
+// its state; the host writes the whole state as Turtle.
+std::unique_ptr<juce::AudioPluginInstance> loadLv2()
+{
+    return vesk::test::loadVeskLv2 (sampleRate, blockSize);
+}
+
+juce::AudioProcessorParameter* lv2Knob (juce::AudioPluginInstance& instance)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == "Vesk")
+            return parameter;
+
+    return nullptr;
+}
+
+juce::String lv2Save (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    return block.toString();
+}
+
+void lv2Load (juce::AudioPluginInstance& instance, const juce::String& turtle)
+{
+    instance.setStateInformation (turtle.toRawUTF8(), (int) turtle.getNumBytesAsUTF8());
+}
+
+/** The processor's state text inside a saved LV2 state, and where it sits. */
+juce::Range<int> processorTextIn (const juce::String& turtle)
+{
+    const auto key = turtle.indexOf ("StateString");
+    const auto open = key < 0 ? -1 : turtle.indexOfChar (key, '"');
+    const auto close = open < 0 ? -1 : turtle.indexOfChar (open + 1, '"');
+    return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
+}
+
+juce::MemoryBlock lv2Payload (const juce::String& turtle)
+{
+    juce::MemoryBlock block;
+    block.fromBase64Encoding (turtle.substring (processorTextIn (turtle).getStart(),
+                                                processorTextIn (turtle).getEnd()));
+    return block;
+}
+
+juce::String withLv2Payload (const juce::String& turtle, const juce::MemoryBlock& payload)
+{
+    const auto range = processorTextIn (turtle);
+    return turtle.replaceSection (range.getStart(), range.getLength(), payload.toBase64Encoding());
+}
+
+//==========================================================================
+// CLAP: a tag and a size in front of the processor's state.
+struct Out
+{
+    std::vector<uint8_t> bytes;
+    clap_ostream_t stream { this, write };
+
+    static int64_t write (const clap_ostream_t* s, const void* data, uint64_t size)
+    {
+        auto& self = *static_cast<Out*> (s->ctx);
+        const auto* p = static_cast<const uint8_t*> (data);
+        self.bytes.insert (self.bytes.end(), p, p + size);
+        return (int64_t) size;
     }
+};
 
-    void expectSame (const Saved& a, const Saved& b)
+struct In
+{
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    clap_istream_t stream { this, read };
+
+    static int64_t read (const clap_istream_t* s, void* data, uint64_t size)
     {
-        EXPECT_NEAR (a.knob, b.knob, 1.0e-4);
-        EXPECT_NEAR (a.partLevelDb, b.partLevelDb, 1.0e-6);
-        EXPECT_NEAR (a.partSeconds, b.partSeconds, 1.0e-6);
+        auto& self = *static_cast<In*> (s->ctx);
+        const auto n = (size_t) std::min<uint64_t> (size, self.bytes.size() - self.position);
+        std::copy_n (self.bytes.begin() + (long) self.position, n, static_cast<uint8_t*> (data));
+        self.position += n;
+        return (int64_t) n;
     }
+};
 
-    //==========================================================================
-    // LV2: the plug-in keeps its processor's state as one text property of
-    // its state; the host writes the whole state as Turtle.
-    std::unique_ptr<juce::AudioPluginInstance> loadLv2()
-    {
-        return vesk::test::loadVeskLv2 (sampleRate, blockSize);
-    }
+const clap_plugin_state_t& clapState (const clapTest::Instance& vesk)
+{
+    return vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+}
 
-    juce::AudioProcessorParameter* lv2Knob (juce::AudioPluginInstance& instance)
-    {
-        for (auto* parameter : instance.getParameters())
-            if (parameter->getName (64) == "Vesk")
-                return parameter;
+std::vector<uint8_t> clapSave (const clapTest::Instance& vesk)
+{
+    Out out;
+    EXPECT_TRUE (clapState (vesk).save (&vesk.plugin(), &out.stream));
+    return out.bytes;
+}
 
-        return nullptr;
-    }
+void clapLoad (const clapTest::Instance& vesk, std::vector<uint8_t> bytes)
+{
+    In in { std::move (bytes) };
+    EXPECT_TRUE (clapState (vesk).load (&vesk.plugin(), &in.stream));
+}
 
-    juce::String lv2Save (juce::AudioPluginInstance& instance)
-    {
-        juce::MemoryBlock block;
-        instance.getStateInformation (block);
-        return block.toString();
-    }
+// The CLAP stream is the processor's block itself, as LV2 keeps it.
+juce::MemoryBlock clapPayload (const std::vector<uint8_t>& bytes)
+{
+    return juce::MemoryBlock (bytes.data(), bytes.size());
+}
 
-    void lv2Load (juce::AudioPluginInstance& instance, const juce::String& turtle)
-    {
-        instance.setStateInformation (turtle.toRawUTF8(), (int) turtle.getNumBytesAsUTF8());
-    }
-
-    /** The processor's state text inside a saved LV2 state, and where it sits. */
-    juce::Range<int> processorTextIn (const juce::String& turtle)
-    {
-        const auto key = turtle.indexOf ("StateString");
-        const auto open = key < 0 ? -1 : turtle.indexOfChar (key, '"');
-        const auto close = open < 0 ? -1 : turtle.indexOfChar (open + 1, '"');
-        return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
-    }
-
-    juce::MemoryBlock lv2Payload (const juce::String& turtle)
-    {
-        juce::MemoryBlock block;
-        block.fromBase64Encoding (turtle.substring (processorTextIn (turtle).getStart(),
-                                                    processorTextIn (turtle).getEnd()));
-        return block;
-    }
-
-    juce::String withLv2Payload (const juce::String& turtle, const juce::MemoryBlock& payload)
-    {
-        const auto range = processorTextIn (turtle);
-        return turtle.replaceSection (range.getStart(), range.getLength(), payload.toBase64Encoding());
-    }
-
-    //==========================================================================
-    // CLAP: a tag and a size in front of the processor's state.
-    struct Out
-    {
-        std::vector<uint8_t> bytes;
-        clap_ostream_t stream { this, write };
-
-        static int64_t write (const clap_ostream_t* s, const void* data, uint64_t size)
-        {
-            auto& self = *static_cast<Out*> (s->ctx);
-            const auto* p = static_cast<const uint8_t*> (data);
-            self.bytes.insert (self.bytes.end(), p, p + size);
-            return (int64_t) size;
-        }
-    };
-
-    struct In
-    {
-        std::vector<uint8_t> bytes;
-        size_t position = 0;
-        clap_istream_t stream { this, read };
-
-        static int64_t read (const clap_istream_t* s, void* data, uint64_t size)
-        {
-            auto& self = *static_cast<In*> (s->ctx);
-            const auto n = (size_t) std::min<uint64_t> (size, self.bytes.size() - self.position);
-            std::copy_n (self.bytes.begin() + (long) self.position, n, static_cast<uint8_t*> (data));
-            self.position += n;
-            return (int64_t) n;
-        }
-    };
-
-    const clap_plugin_state_t& clapState (const clapTest::Instance& vesk)
-    {
-        return vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
-    }
-
-    std::vector<uint8_t> clapSave (const clapTest::Instance& vesk)
-    {
-        Out out;
-        EXPECT_TRUE (clapState (vesk).save (&vesk.plugin(), &out.stream));
-        return out.bytes;
-    }
-
-    void clapLoad (const clapTest::Instance& vesk, std::vector<uint8_t> bytes)
-    {
-        In in { std::move (bytes) };
-        EXPECT_TRUE (clapState (vesk).load (&vesk.plugin(), &in.stream));
-    }
-
-    // The CLAP stream is the processor's block itself, as LV2 keeps it.
-    juce::MemoryBlock clapPayload (const std::vector<uint8_t>& bytes)
-    {
-        return juce::MemoryBlock (bytes.data(), bytes.size());
-    }
-
-    std::vector<uint8_t> clapBytesFor (const juce::MemoryBlock& payload)
-    {
-        const auto* data = static_cast<const uint8_t*> (payload.getData());
-        return { data, data + payload.getSize() };
-    }
+std::vector<uint8_t> clapBytesFor (const juce::MemoryBlock& payload)
+{
+    const auto* data = static_cast<const uint8_t*> (payload.getData());
+    return { data, data + payload.getSize() };
+}
 }
 
 TEST (StateAcrossHosts, LoadsIntoAFreshInstanceOfEitherKindWithTheSameKnobAndPart)
@@ -216,7 +216,11 @@ TEST (StateAcrossHosts, LoadsIntoAFreshInstanceOfEitherKindWithTheSameKnobAndPar
     expectSame (fromClap, fromLv2);
 
     // Each saved state, in its own host and in the other, into fresh instances.
-    struct Case { const char* name; juce::MemoryBlock payload; };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock payload;
+    };
     const Case cases[] { { "saved through LV2", lv2Payload (lv2Turtle) },
                          { "saved through CLAP", clapPayload (clapBytes) } };
 

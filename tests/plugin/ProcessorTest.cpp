@@ -15,26 +15,30 @@
 
 namespace
 {
-    using Set = juce::AudioChannelSet;
+using Set = juce::AudioChannelSet;
 
-    bool supports (const Set& in, const Set& out)
-    {
-        VeskProcessor processor;
-        juce::AudioProcessor::BusesLayout layout;
+bool supports (const Set& in, const Set& out)
+{
+    VeskProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
 
-        if (! in.isDisabled())
-            layout.inputBuses.add (in);
+    if (! in.isDisabled())
+        layout.inputBuses.add (in);
 
-        if (! out.isDisabled())
-            layout.outputBuses.add (out);
+    if (! out.isDisabled())
+        layout.outputBuses.add (out);
 
-        return processor.checkBusesLayoutSupported (layout);
-    }
+    return processor.checkBusesLayoutSupported (layout);
+}
 }
 
 TEST (ProcessorBuses, OnlyMatchingMonoOrStereoLayoutsAreSupported)
 {
-    struct Case { Set in, out; bool supported; };
+    struct Case
+    {
+        Set in, out;
+        bool supported;
+    };
     const Case cases[] {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -91,7 +95,11 @@ TEST (ProcessorParameter, TextIsThePlainNumber)
     VeskProcessor processor;
     auto* parameter = processor.parameterState.getParameter ("vesk");
 
-    struct Case { float value; const char* text; };
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
     const Case cases[] { { 35.0f, "35" }, { 35.1f, "35.1" }, { 0.0f, "0" }, { 100.0f, "100" }, { 0.1f, "0.1" }, { 99.9f, "99.9" } };
 
     for (const auto& c : cases)
@@ -107,8 +115,11 @@ TEST (ProcessorBypass, OutputIsTheInputDelayedBySixSamplesAcrossSwitches)
     std::vector<float> streamLeft, streamRight;
 
     // process, bypass, process, bypass with odd block sizes
-    const struct { int size; bool bypassed; } blocks[] { { 37, false }, { 5, false }, { 101, true }, { 3, true },
-                                                        { 64, false }, { 1, true }, { 250, true } };
+    const struct
+    {
+        int size;
+        bool bypassed;
+    } blocks[] { { 37, false }, { 5, false }, { 101, true }, { 3, true }, { 64, false }, { 1, true }, { 250, true } };
 
     for (const auto& block : blocks)
     {
@@ -310,54 +321,56 @@ TEST (ProcessorRealTime, BlockCallsAllocateNothing)
 //==============================================================================
 namespace
 {
-    /** The first blocks of a drum loop through a prepared processor, after
+/** The first blocks of a drum loop through a prepared processor, after
         `before` has done what a host does between prepare and playback. */
-    std::vector<float> firstBlocks (const std::function<void (PreparedProcessor&)>& before)
+std::vector<float> firstBlocks (const std::function<void (PreparedProcessor&)>& before)
+{
+    PreparedProcessor fixture (48000.0, 512);
+    before (fixture);
+
+    const auto in = vesk::testing::drumLoop (48000.0, 0.1, -10.0);
+    std::vector<float> out;
+
+    for (size_t start = 0; start < in.size(); start += 512)
     {
-        PreparedProcessor fixture (48000.0, 512);
-        before (fixture);
+        const auto n = (int) std::min<size_t> (512, in.size() - start);
+        juce::AudioBuffer<float> buffer (2, n);
 
-        const auto in = vesk::testing::drumLoop (48000.0, 0.1, -10.0);
-        std::vector<float> out;
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, in.data() + start, n);
 
-        for (size_t start = 0; start < in.size(); start += 512)
-        {
-            const auto n = (int) std::min<size_t> (512, in.size() - start);
-            juce::AudioBuffer<float> buffer (2, n);
-
-            for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, in.data() + start, n);
-
-            fixture.process (buffer);
-            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
-        }
-
-        return out;
+        fixture.process (buffer);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
     }
 
-    juce::MemoryBlock knobState (float knob)
-    {
-        juce::MemoryBlock block;
-        juce::XmlElement state ("STATE");
-        auto* parameter = state.createNewChildElement ("PARAM");
-        parameter->setAttribute ("id", "vesk");
-        parameter->setAttribute ("value", knob);
-        juce::AudioProcessor::copyXmlToBinary (state, block);
-        return block;
-    }
+    return out;
+}
 
-    void bypassABlock (PreparedProcessor& fixture)
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        buffer.clear();
-        fixture.bypass (buffer);
-    }
+juce::MemoryBlock knobState (float knob)
+{
+    juce::MemoryBlock block;
+    juce::XmlElement state ("STATE");
+    auto* parameter = state.createNewChildElement ("PARAM");
+    parameter->setAttribute ("id", "vesk");
+    parameter->setAttribute ("value", knob);
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    return block;
+}
+
+void bypassABlock (PreparedProcessor& fixture)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    fixture.bypass (buffer);
+}
 }
 
 TEST (ProcessorKnob, AKnobArrivingBeforeTheFirstProcessedBlockTakesEffectAtOnce)
 {
+    // clang-format off
     const auto silentBlock = [] (PreparedProcessor& f) { f.processSignal (2, 64, [] (int, int) { return 0.0f; }); };
     const auto emptyBlock = [] (PreparedProcessor& f) { f.processSignal (2, 0, [] (int, int) { return 0.0f; }); };
+    // clang-format on
 
     // Each case against a processor that was at 80 when it was prepared, as
     // on a fresh start, and then did what the case does besides the knob.
@@ -384,8 +397,7 @@ TEST (ProcessorKnob, AKnobArrivingBeforeTheFirstProcessedBlockTakesEffectAtOnce)
     {
         SCOPED_TRACE (c.name);
         const auto out = firstBlocks (c.before);
-        const auto reference = firstBlocks ([&] (PreparedProcessor& f)
-        {
+        const auto reference = firstBlocks ([&] (PreparedProcessor& f) {
             f.setKnob (80.0f);
             f.processor.prepareToPlay (48000.0, 512);
 

@@ -14,45 +14,43 @@
 
 namespace
 {
-    juce::MemoryBlock stateBlock (const juce::String& xmlText)
-    {
-        juce::MemoryBlock block;
+juce::MemoryBlock stateBlock (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
 
-        if (auto xml = juce::parseXML (xmlText))
-            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    if (auto xml = juce::parseXML (xmlText))
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
 
-        return block;
-    }
+    return block;
+}
 
-    /** The framework's state block around any text, as bytes: "VC2!", the
+/** The framework's state block around any text, as bytes: "VC2!", the
         text's length, the text. */
-    juce::MemoryBlock rawStateBlock (const std::string& text)
-    {
-        juce::MemoryBlock block ("VC2!", 4);
-        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
-        block.append (&length, 4);
-        block.append (text.data(), text.size());
-        return block;
-    }
+juce::MemoryBlock rawStateBlock (const std::string& text)
+{
+    juce::MemoryBlock block ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+    block.append (&length, 4);
+    block.append (text.data(), text.size());
+    return block;
+}
 
-    juce::MemoryBlock partState (double levelDb, double seconds, float knob = 35.0f)
-    {
-        return stateBlock ("<STATE partLevelDb=\"" + juce::String (levelDb, 6) + "\" partSeconds=\""
-                           + juce::String (seconds, 6) + "\"><PARAM id=\"vesk\" value=\""
-                           + juce::String (knob) + "\"/></STATE>");
-    }
+juce::MemoryBlock partState (double levelDb, double seconds, float knob = 35.0f)
+{
+    return stateBlock ("<STATE partLevelDb=\"" + juce::String (levelDb, 6) + "\" partSeconds=\"" + juce::String (seconds, 6) + "\"><PARAM id=\"vesk\" value=\"" + juce::String (knob) + "\"/></STATE>");
+}
 
-    /** Runs one processed block so that a pending restore reaches the engine
+/** Runs one processed block so that a pending restore reaches the engine
         and the processor's copy of the part. Silence leaves the part alone. */
-    void runSilentBlock (PreparedProcessor& fixture)
-    {
-        fixture.processSignal (2, 256, [] (int, int) { return 0.0f; });
-    }
+void runSilentBlock (PreparedProcessor& fixture)
+{
+    fixture.processSignal (2, 256, [] (int, int) { return 0.0f; });
+}
 
-    float knobOf (PreparedProcessor& fixture)
-    {
-        return fixture.processor.parameterState.getRawParameterValue ("vesk")->load();
-    }
+float knobOf (PreparedProcessor& fixture)
+{
+    return fixture.processor.parameterState.getRawParameterValue ("vesk")->load();
+}
 }
 
 TEST (SavedState, FreshInstanceWritesOnlyTheParameter)
@@ -90,7 +88,11 @@ TEST (SavedState, LearnedPartIsSavedAndCappedAtTenSeconds)
 
 TEST (SavedState, RestoredPartIsClampedWhenItReachesTheAudioThread)
 {
-    struct Case { double levelDb, seconds; double expectedDb, expectedSeconds; };
+    struct Case
+    {
+        double levelDb, seconds;
+        double expectedDb, expectedSeconds;
+    };
     const Case cases[] {
         { 12.0, 30.0, 6.0, 10.0 },
         { -100.0, 5.0, -80.0, 5.0 },
@@ -108,14 +110,17 @@ TEST (SavedState, RestoredPartIsClampedWhenItReachesTheAudioThread)
         EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partLevelDb"), c.expectedDb) << c.levelDb;
         EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("partSeconds"), c.expectedSeconds) << c.seconds;
     }
-
 }
 
 TEST (SavedState, SubnormalPartValuesSaveAlikeBeforeAndAfterTheAudioThreadTakesThem)
 {
     // The audio thread runs with denormals off: a subnormal level counts as 0
     // dB and a subnormal duration as no part on both sides of the hand-off.
-    struct Case { const char* attributes; const char* savedLevel; };
+    struct Case
+    {
+        const char* attributes;
+        const char* savedLevel;
+    };
     const Case cases[] {
         { R"(partLevelDb="1e-308" partSeconds="1e308")", "0.0" },
         { R"(partLevelDb="-30" partSeconds="2.2250738585072e-308")", nullptr },
@@ -207,7 +212,12 @@ TEST (SavedState, AValueTheParameterCannotHoldAsWrittenIsSavedAsTheValueItHolds)
 {
     // The parameter already rests where the odd text takes it, so it does not
     // move on the load: the trap in which the text itself came back out.
-    struct Case { const char* text; float heldBefore; const char* saved; };
+    struct Case
+    {
+        const char* text;
+        float heldBefore;
+        const char* saved;
+    };
     const Case cases[] {
         { "2e3;", 100.0f, "100.0" },
         { "250", 100.0f, "100.0" },
@@ -216,7 +226,7 @@ TEST (SavedState, AValueTheParameterCannotHoldAsWrittenIsSavedAsTheValueItHolds)
         { "80 dB", 80.0f, "80.0" },
         { "inf", 100.0f, "100.0" },
         { "-inf", 0.0f, "0.0" },
-        { "nan", 80.0f, "80.0" },   // not a number: the knob stays where it is
+        { "nan", 80.0f, "80.0" }, // not a number: the knob stays where it is
     };
 
     for (const auto& c : cases)
@@ -282,15 +292,11 @@ TEST (SavedState, CorruptBlocksRestoreNothing)
     // Text that is not strict UTF-8: an overlong form (which the framework's
     // parser reads as other text than it writes back), a surrogate, a stray
     // continuation byte, a code point above U+10FFFF.
-    const auto inValue = [] (const char* bytes)
-    {
+    const auto inValue = [] (const char* bytes) {
         return rawStateBlock (std::string ("<STATE><PARAM id=\"vesk\" value=\"10\"/><PAR") + bytes + "i d=\"x\"/></STATE>");
     };
 
-    const juce::MemoryBlock corrupt[] { {}, truncated, wrongMagic, hugeLength, zeroLength, garbledXml,
-                                        juce::MemoryBlock ("VC2!\x10\0\0\0not xml at all!!", 24), cutInsideACharacter,
-                                        instructionInside, inValue ("\xc1\xb2"), inValue ("\xed\xa0\x80"),
-                                        inValue ("\x80"), inValue ("\xf4\x90\x80\x80") };
+    const juce::MemoryBlock corrupt[] { {}, truncated, wrongMagic, hugeLength, zeroLength, garbledXml, juce::MemoryBlock ("VC2!\x10\0\0\0not xml at all!!", 24), cutInsideACharacter, instructionInside, inValue ("\xc1\xb2"), inValue ("\xed\xa0\x80"), inValue ("\x80"), inValue ("\xf4\x90\x80\x80") };
 
     for (const auto& block : corrupt)
     {
@@ -365,87 +371,89 @@ TEST (SavedState, APartRestoredBeforePrepareIsAppliedByPrepare)
 //==============================================================================
 namespace
 {
-    /** A processor at knob 80 holding a learned part: the cases below load
+/** A processor at knob 80 holding a learned part: the cases below load
         something into it and look at what changed. */
-    void holdKnob80AndAPart (PreparedProcessor& fixture)
-    {
-        fixture.loadState (partState (-30.0, 2.0, 80.0f));
-        runSilentBlock (fixture);
-    }
+void holdKnob80AndAPart (PreparedProcessor& fixture)
+{
+    fixture.loadState (partState (-30.0, 2.0, 80.0f));
+    runSilentBlock (fixture);
+}
 
-    juce::uint32 declaredLength (const juce::MemoryBlock& block)
-    {
-        return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
-    }
+juce::uint32 declaredLength (const juce::MemoryBlock& block)
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
+}
 
-    juce::MemoryBlock withDeclaredLength (juce::MemoryBlock block, juce::uint32 length)
-    {
-        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
-        block.copyFrom (&littleEndian, 4, 4);
-        return block;
-    }
+juce::MemoryBlock withDeclaredLength (juce::MemoryBlock block, juce::uint32 length)
+{
+    const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
+    block.copyFrom (&littleEndian, 4, 4);
+    return block;
+}
 
-    juce::MemoryBlock cutTo (juce::MemoryBlock block, size_t size)
-    {
-        block.setSize (size);
-        return block;
-    }
+juce::MemoryBlock cutTo (juce::MemoryBlock block, size_t size)
+{
+    block.setSize (size);
+    return block;
+}
 
-    /** Runs a call on a thread whose stack is as small as some hosts give
+/** Runs a call on a thread whose stack is as small as some hosts give
         the threads they load states on. */
-    void onSmallStack (std::function<void()> call)
+void onSmallStack (std::function<void()> call)
+{
+    struct SmallStackThread : juce::Thread
     {
-        struct SmallStackThread : juce::Thread
-        {
-            explicit SmallStackThread (std::function<void()> c)
-                : juce::Thread ("small stack", 256 * 1024), call (std::move (c)) {}
+        explicit SmallStackThread (std::function<void()> c)
+            : juce::Thread ("small stack", 256 * 1024)
+            , call (std::move (c))
+        {}
 
-            void run() override { call(); }
+        void run() override { call(); }
 
-            std::function<void()> call;
-        };
-
-        SmallStackThread thread (std::move (call));
-        ASSERT_TRUE (thread.startThread());
-        thread.waitForThreadToExit (-1);
-    }
-
-    struct LoadOutcome
-    {
-        float knob;
-        bool savesAsBefore;   // after a processed block
+        std::function<void()> call;
     };
 
-    /** Loads a block into a processor at knob 80 holding a part, through
+    SmallStackThread thread (std::move (call));
+    ASSERT_TRUE (thread.startThread());
+    thread.waitForThreadToExit (-1);
+}
+
+struct LoadOutcome
+{
+    float knob;
+    bool savesAsBefore; // after a processed block
+};
+
+/** Loads a block into a processor at knob 80 holding a part, through
         `run` when given (for example on another thread). */
-    LoadOutcome loadIntoAHeldProcessor (const juce::MemoryBlock& block,
-                                        const std::function<void (std::function<void()>)>& run = {})
-    {
-        PreparedProcessor fixture;
-        holdKnob80AndAPart (fixture);
-        const auto before = fixture.saveState();
-        const auto load = [&] { fixture.loadState (block); };
+LoadOutcome loadIntoAHeldProcessor (const juce::MemoryBlock& block,
+                                    const std::function<void (std::function<void()>)>& run = {})
+{
+    PreparedProcessor fixture;
+    holdKnob80AndAPart (fixture);
+    const auto before = fixture.saveState();
+    const auto load = [&] { fixture.loadState (block); };
 
-        if (run)
-            run (load);
-        else
-            load();
+    if (run)
+        run (load);
+    else
+        load();
 
-        const auto knob = knobOf (fixture);
-        runSilentBlock (fixture);
-        return { knob, fixture.saveState() == before };
-    }
+    const auto knob = knobOf (fixture);
+    runSilentBlock (fixture);
+    return { knob, fixture.saveState() == before };
+}
 
-    std::string repeated (const std::string& text, int times)
-    {
-        std::string out;
-        out.reserve (text.size() * (size_t) times);
+std::string repeated (const std::string& text, int times)
+{
+    std::string out;
+    out.reserve (text.size() * (size_t) times);
 
-        for (int i = 0; i < times; ++i)
-            out += text;
+    for (int i = 0; i < times; ++i)
+        out += text;
 
-        return out;
-    }
+    return out;
+}
 }
 
 TEST (SavedState, ABlockThatIsNotWholeRestoresNeitherKnobNorPart)
@@ -458,7 +466,11 @@ TEST (SavedState, ABlockThatIsNotWholeRestoresNeitherKnobNorPart)
     auto junkAfter = written;
     junkAfter.append ("junk", 4);
 
-    struct Case { const char* name; juce::MemoryBlock block; };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
     const Case cases[] {
         { "cut in half", cutTo (written, written.getSize() / 2) },
         { "cut inside its closing tag", cutTo (written, written.getSize() - 4) },
@@ -481,7 +493,11 @@ TEST (SavedState, ABlockThatIsNotWholeRestoresNeitherKnobNorPart)
 TEST (SavedState, AKnobIsTakenOnlyFromAReadableNumberAndOtherwiseStaysWhereItIs)
 {
     // 80 below: the knob stays where the processor held it.
-    struct Case { const char* param; float knob; };
+    struct Case
+    {
+        const char* param;
+        float knob;
+    };
     const Case cases[] {
         { "", 80.0f },
         { R"(<PARAM id="vesk"/>)", 80.0f },
@@ -521,7 +537,13 @@ TEST (SavedState, AKnobIsTakenOnlyFromAReadableNumberAndOtherwiseStaysWhereItIs)
 
 TEST (SavedState, XmlNestedDeeperThanOursIsRefusedEvenOnASmallStack)
 {
-    struct Case { const char* name; int levels; bool closed; bool loads; };
+    struct Case
+    {
+        const char* name;
+        int levels;
+        bool closed;
+        bool loads;
+    };
     const Case cases[] {
         { "one level below the parameter", 1, true, true },
         { "a thousand levels", 1000, true, false },
@@ -532,9 +554,7 @@ TEST (SavedState, XmlNestedDeeperThanOursIsRefusedEvenOnASmallStack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto block = rawStateBlock (R"(<STATE><PARAM id="vesk" value="60">)" + repeated ("<a>", c.levels)
-                                          + (c.closed ? repeated ("</a>", c.levels) : std::string())
-                                          + "</PARAM></STATE>");
+        const auto block = rawStateBlock (R"(<STATE><PARAM id="vesk" value="60">)" + repeated ("<a>", c.levels) + (c.closed ? repeated ("</a>", c.levels) : std::string()) + "</PARAM></STATE>");
         const auto outcome = loadIntoAHeldProcessor (block, onSmallStack);
         EXPECT_EQ (outcome.knob, c.loads ? 60.0f : 80.0f);
         EXPECT_NE (outcome.savesAsBefore, c.loads);
@@ -545,8 +565,7 @@ TEST (SavedState, ABlockLargerThanAnyOursIsRefused)
 {
     // Vesk's state at knob 60, with a junk attribute that brings the block to
     // the given size.
-    const auto ofSize = [] (size_t size)
-    {
+    const auto ofSize = [] (size_t size) {
         const std::string head = "<STATE junk=\"", tail = "\"><PARAM id=\"vesk\" value=\"60\"/></STATE>";
         return rawStateBlock (head + std::string (size - 8 - head.size() - tail.size(), 'x') + tail);
     };
@@ -556,7 +575,12 @@ TEST (SavedState, ABlockLargerThanAnyOursIsRefused)
     for (int i = 0; i < 50000; ++i)
         manyAttributes += " a" + std::to_string (i) + "=\"1\"";
 
-    struct Case { const char* name; juce::MemoryBlock block; bool loads; };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        bool loads;
+    };
     const Case cases[] {
         { "the largest accepted", ofSize (vesk::maxStateBytes), true },
         { "one byte larger", ofSize (vesk::maxStateBytes + 1), false },
@@ -581,9 +605,7 @@ TEST (SavedState, WhatIsKeptAndSavedBackIsOnlyWhatVeskReads)
     for (int i = 0; i < 2000; ++i)
         junk += " x" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
 
-    junk += R"(><PARAM id="vesk" value="60")" + repeated (R"( value="10")", 1000)
-          + R"(><X/></PARAM><PARAM id="vesk" value="10"/><PARAM id="other" value="3"/>)"
-          + R"(<OTHER a="b"><PARAM id="vesk" value="20"/></OTHER>text</STATE>)";
+    junk += R"(><PARAM id="vesk" value="60")" + repeated (R"( value="10")", 1000) + R"(><X/></PARAM><PARAM id="vesk" value="10"/><PARAM id="other" value="3"/>)" + R"(<OTHER a="b"><PARAM id="vesk" value="20"/></OTHER>text</STATE>)";
     ASSERT_LT (junk.size(), vesk::maxStateBytes);
 
     PreparedProcessor clean;
@@ -599,7 +621,11 @@ TEST (SavedState, WhatIsKeptAndSavedBackIsOnlyWhatVeskReads)
 
 TEST (SavedState, ALoadedPartIsSavedUntilProcessingMovesItEvenAcrossAPrepare)
 {
-    struct Case { const char* name; int bypassedBlocks; };
+    struct Case
+    {
+        const char* name;
+        int bypassedBlocks;
+    };
     const Case cases[] { { "prepared, then saved", 0 }, { "prepared, bypassed, then saved", 3 } };
 
     for (const auto& c : cases)
@@ -627,8 +653,7 @@ TEST (SavedState, ARestoredPartDrivesTheCircuitFromTheFirstSample)
 {
     // The reference: an engine that had learned the part before it was
     // prepared, whose reset sets drive and make-up for it.
-    const auto learnedPart = [] (double knob, double levelDb, const std::vector<float>& in)
-    {
+    const auto learnedPart = [] (double knob, double levelDb, const std::vector<float>& in) {
         vesk::CompressorEngine engine;
         engine.partLevelDb = engine.smoothedLevelDb = levelDb;
         engine.partPower = std::pow (10.0, levelDb / 10.0);
@@ -638,7 +663,12 @@ TEST (SavedState, ARestoredPartDrivesTheCircuitFromTheFirstSample)
         return vesk::testing::render (engine, in).left;
     };
 
-    struct Case { float knob; double levelDb; bool beforePrepare; };
+    struct Case
+    {
+        float knob;
+        double levelDb;
+        bool beforePrepare;
+    };
     const Case cases[] {
         { 35.0f, -33.0f, false },
         { 35.0f, -12.0f, false },

@@ -20,8 +20,7 @@ struct Gate
 
     ArtPool::Job job()
     {
-        return [this]
-        {
+        return [this] {
             entered.signal();
             release.wait (10000);
             finished = true;
@@ -38,8 +37,7 @@ TEST (ArtPool, RunsJobsOneAfterAnotherInQueueOrderOnItsNamedThread)
     juce::WaitableEvent done;
 
     for (int i = 0; i < 20; ++i)
-        pool.addJob ([&, i]
-        {
+        pool.addJob ([&, i] {
             const std::lock_guard<std::mutex> lock (guard);
             order.push_back (i);
             runningOn.push_back (juce::Thread::getCurrentThread()->getThreadName());

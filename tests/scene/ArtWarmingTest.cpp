@@ -39,7 +39,8 @@ struct ScaleCase
 
 void PrintTo (const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
-class ArtScaleIndex : public ::testing::TestWithParam<ScaleCase> {};
+class ArtScaleIndex : public ::testing::TestWithParam<ScaleCase>
+{};
 
 TEST_P (ArtScaleIndex, PicksTheSmallestScaleThatIsSharpEnough)
 {

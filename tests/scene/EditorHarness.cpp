@@ -22,8 +22,8 @@ bool threadRetires (const juce::String& name)
 }
 
 ArtWithGaps::ArtWithGaps()
-    : cache (bk::ArtStoreCache::getShared()),
-      store (cache->storeFor (VeskEditor::artSource()))
+    : cache (bk::ArtStoreCache::getShared())
+    , store (cache->storeFor (VeskEditor::artSource()))
 {
 }
 

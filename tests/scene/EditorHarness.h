@@ -58,8 +58,8 @@ class ArtWithGaps
 public:
     ArtWithGaps();
 
-    void remove (const juce::String& stem);         // no item of that name
-    void empty (const juce::String& stem);          // an item without any picture
+    void remove (const juce::String& stem); // no item of that name
+    void empty (const juce::String& stem);  // an item without any picture
     void keepOnlyScale (const juce::String& stem, int scale);
 
 private:

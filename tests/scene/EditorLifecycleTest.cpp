@@ -25,7 +25,13 @@ void setVesk (VeskProcessor& processor, float value)
 //==============================================================================
 // Which look an editor takes from the art it finds.
 
-enum class Gap { removed, empty, onlyScale1, onlyScale3 };
+enum class Gap
+{
+    removed,
+    empty,
+    onlyScale1,
+    onlyScale3
+};
 
 struct LookCase
 {
@@ -34,7 +40,8 @@ struct LookCase
     bool sceneLook;
 };
 
-class EditorLook : public ::testing::TestWithParam<LookCase> {};
+class EditorLook : public ::testing::TestWithParam<LookCase>
+{};
 
 std::string nameOf (const LookCase& c)
 {
@@ -133,10 +140,16 @@ TEST_P (EditorLook, OneMissingPictureDecidesTheLook)
 
         switch (c.gap)
         {
+            // clang-format off
             case Gap::removed:    art.remove (c.stem); break;
             case Gap::empty:      art.empty (c.stem); break;
-            case Gap::onlyScale1: art.keepOnlyScale (c.stem, 1); break;
-            case Gap::onlyScale3: art.keepOnlyScale (c.stem, 3); break;
+            // clang-format on
+            case Gap::onlyScale1:
+                art.keepOnlyScale (c.stem, 1);
+                break;
+            case Gap::onlyScale3:
+                art.keepOnlyScale (c.stem, 3);
+                break;
         }
 
         editor = std::make_unique<VeskEditor> (processor);
@@ -179,7 +192,8 @@ std::string nameOf (const BoundsCase& c) { return std::to_string (c.width) + "x"
 
 void PrintTo (const BoundsCase& c, std::ostream* os) { *os << nameOf (c); }
 
-class SceneBounds : public ::testing::TestWithParam<BoundsCase> {};
+class SceneBounds : public ::testing::TestWithParam<BoundsCase>
+{};
 
 TEST_P (SceneBounds, DialAndLampCoverTheirPicturesAtEverySize)
 {
@@ -236,10 +250,21 @@ TEST (SceneDial, OnlyTheInscribedDiscTakesTheMouse)
     VeskEditor::RoundDial dial;
     dial.setBounds (0, 0, 58, 58);
 
-    struct Point { int x, y; bool inside; };
+    struct Point
+    {
+        int x, y;
+        bool inside;
+    };
     const Point points[] = {
-        { 0, 0, false }, { 57, 57, false }, { 57, 0, false }, { 7, 7, false },
-        { 29, 29, true }, { 0, 29, true }, { 29, 0, true }, { 57, 28, true }, { 10, 10, true },
+        { 0, 0, false },
+        { 57, 57, false },
+        { 57, 0, false },
+        { 7, 7, false },
+        { 29, 29, true },
+        { 0, 29, true },
+        { 29, 0, true },
+        { 57, 28, true },
+        { 10, 10, true },
     };
 
     for (const auto& p : points)
@@ -299,7 +324,8 @@ struct ElapsedCase
 
 void PrintTo (const ElapsedCase& c, std::ostream* os) { *os << c.name; }
 
-class TickerClock : public ::testing::TestWithParam<ElapsedCase> {};
+class TickerClock : public ::testing::TestWithParam<ElapsedCase>
+{};
 
 TEST_P (TickerClock, ElapsedTimeIsClamped)
 {
@@ -405,9 +431,9 @@ TEST (EditorArt, ClosingWhileDecodingWaitsForTheRunningPictureOnly)
 struct PaceCase
 {
     const char* name;
-    int stillTicks;                       // silent blocks, each with a tick, first
+    int stillTicks; // silent blocks, each with a tick, first
     std::function<void (VeskEditor&, VeskProcessor&)> then;
-    int intervalMs;                       // the ticker's interval afterwards
+    int intervalMs; // the ticker's interval afterwards
 };
 
 void PrintTo (const PaceCase& c, std::ostream* os) { *os << c.name; }
@@ -416,8 +442,7 @@ void PrintTo (const PaceCase& c, std::ostream* os) { *os << c.name; }
 // of a second after the last, as a resting ticker takes it.
 std::function<void (VeskEditor&, VeskProcessor&)> blockThenTick (float lowPeak, float grDb)
 {
-    return [lowPeak, grDb] (VeskEditor& e, VeskProcessor& p)
-    {
+    return [lowPeak, grDb] (VeskEditor& e, VeskProcessor& p) {
         p.lowPeak = lowPeak;
         p.grMaxDb = grDb;
         ++p.blockCount;
@@ -464,8 +489,7 @@ INSTANTIATE_TEST_SUITE_P (
         PaceCase { "ADrumHitWakesIt", 150, blockThenTick (0.5f, 0.0f), 1000 / 60 },
         PaceCase { "GainReductionWakesIt", 150, blockThenTick (0.01f, 6.0f), 1000 / 60 },
         PaceCase { "AKnobMoveFromTheHostWakesIt", 150,
-                   [] (VeskEditor& e, VeskProcessor& p)
-                   {
+                   [] (VeskEditor& e, VeskProcessor& p) {
                        setVesk (p, 90.0f);
                        inside (e).tickAt (inside (e).lastTickMs + 100.0);
                    },

@@ -17,8 +17,7 @@ namespace
 {
     const auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
 
-    if (close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen())
-        && close (actual.getBlue(), expected.getBlue()) && close (actual.getAlpha(), expected.getAlpha()))
+    if (close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()) && close (actual.getAlpha(), expected.getAlpha()))
         return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not "
@@ -37,7 +36,8 @@ struct DescriptionCase
 
 void PrintTo (const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 
-class LampDescription : public ::testing::TestWithParam<DescriptionCase> {};
+class LampDescription : public ::testing::TestWithParam<DescriptionCase>
+{};
 
 TEST_P (LampDescription, TellsTheWholeDecibelsOfGainReduction)
 {
@@ -197,8 +197,7 @@ TEST_F (FallbackTick, TheWallHasFourRowsOfJitteredBricksUnderAShadow)
         editor->paint (g);
     }
 
-    const auto brickColour = [] (float jitter)
-    {
+    const auto brickColour = [] (float jitter) {
         const auto base = jitter >= 0.0f ? VeskEditor::brick.brighter (2.0f * jitter)
                                          : VeskEditor::brick.darker (-2.0f * jitter);
         return base.interpolatedWith (VeskEditor::slate, 0.25f);
@@ -281,7 +280,8 @@ struct KnobCase
 
 void PrintTo (const KnobCase& c, std::ostream* os) { *os << c.name; }
 
-class SlateKnob : public ::testing::TestWithParam<KnobCase> {};
+class SlateKnob : public ::testing::TestWithParam<KnobCase>
+{};
 
 TEST_P (SlateKnob, DrawsTrackValueArcAndPointer)
 {
@@ -299,8 +299,7 @@ TEST_P (SlateKnob, DrawsTrackValueArcAndPointer)
 
     // Box 100 wide inside the 6-pixel margin: R 50, stroke 7, arc radius 46.5
     // about the centre (56, 56); the sweep runs from 12 o'clock to 6 o'clock.
-    const auto onArc = [&] (float angle)
-    {
+    const auto onArc = [&] (float angle) {
         return image.getPixelAt (juce::roundToInt (56.0f + 46.5f * std::sin (angle)),
                                  juce::roundToInt (56.0f - 46.5f * std::cos (angle)));
     };

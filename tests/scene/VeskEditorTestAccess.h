@@ -7,7 +7,9 @@
 // Made on the spot from an editor and used while that editor lives.
 struct VeskEditorTestAccess
 {
-    explicit VeskEditorTestAccess (VeskEditor& e) : editor (e) {}
+    explicit VeskEditorTestAccess (VeskEditor& e)
+        : editor (e)
+    {}
 
     VeskEditor& editor;
 

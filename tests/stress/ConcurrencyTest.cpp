@@ -19,85 +19,85 @@ using vesk::test::runMessagesFor;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 256;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
 
-    /** A drum-like block stream: loud short hits over quiet noise, so that
+/** A drum-like block stream: loud short hits over quiet noise, so that
         every band meter and the gain reduction move. */
-    void fillBlock (juce::AudioBuffer<float>& buffer, int blockIndex)
+void fillBlock (juce::AudioBuffer<float>& buffer, int blockIndex)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto t = blockIndex * buffer.getNumSamples() + i;
-            const auto sinceHit = (double) (t % 12000) / sampleRate;
-            const auto hit = std::exp (-sinceHit / 0.05) * (std::sin (2.0 * M_PI * 60.0 * sinceHit)
-                                                             + 0.3 * std::sin (2.0 * M_PI * 7000.0 * sinceHit));
-            const auto hiss = 0.01 * std::sin (0.7 * t) * std::sin (0.013 * t);
+        const auto t = blockIndex * buffer.getNumSamples() + i;
+        const auto sinceHit = (double) (t % 12000) / sampleRate;
+        const auto hit = std::exp (-sinceHit / 0.05) * (std::sin (2.0 * M_PI * 60.0 * sinceHit) + 0.3 * std::sin (2.0 * M_PI * 7000.0 * sinceHit));
+        const auto hiss = 0.01 * std::sin (0.7 * t) * std::sin (0.013 * t);
 
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                buffer.setSample (c, i, (float) (0.8 * hit + hiss));
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.setSample (c, i, (float) (0.8 * hit + hiss));
+    }
+}
+
+/** Runs the processor on a thread of its own as a host's audio thread
+        would, about four times faster than real time, until stopped. */
+class AudioThread
+{
+public:
+    explicit AudioThread (VeskProcessor& p, std::function<void (int)> beforeBlock = {})
+        : processor (p)
+        , hostStep (std::move (beforeBlock))
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> nonFiniteOutput { false };
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; running; ++block)
+        {
+            if (hostStep)
+                hostStep (block);
+
+            fillBlock (buffer, block);
+
+            if (block % 50 >= 45)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        nonFiniteOutput = true;
+
+            blocks = block + 1;
+            std::this_thread::sleep_for (std::chrono::microseconds (1300));
         }
     }
 
-    /** Runs the processor on a thread of its own as a host's audio thread
-        would, about four times faster than real time, until stopped. */
-    class AudioThread
-    {
-    public:
-        explicit AudioThread (VeskProcessor& p, std::function<void (int)> beforeBlock = {})
-            : processor (p), hostStep (std::move (beforeBlock))
-        {
-            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-            processor.prepareToPlay (sampleRate, blockSize);
-            thread = std::thread ([this] { run(); });
-        }
-
-        ~AudioThread() { stop(); }
-
-        void stop()
-        {
-            running = false;
-
-            if (thread.joinable())
-                thread.join();
-        }
-
-        std::atomic<int> blocks { 0 };
-        std::atomic<bool> nonFiniteOutput { false };
-
-    private:
-        void run()
-        {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-
-            for (int block = 0; running; ++block)
-            {
-                if (hostStep)
-                    hostStep (block);
-
-                fillBlock (buffer, block);
-
-                if (block % 50 >= 45)
-                    processor.processBlockBypassed (buffer, midi);
-                else
-                    processor.processBlock (buffer, midi);
-
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < blockSize; ++i)
-                        if (! std::isfinite (buffer.getSample (c, i)))
-                            nonFiniteOutput = true;
-
-                blocks = block + 1;
-                std::this_thread::sleep_for (std::chrono::microseconds (1300));
-            }
-        }
-
-        VeskProcessor& processor;
-        std::function<void (int)> hostStep;
-        std::atomic<bool> running { true };
-        std::thread thread;
-    };
+    VeskProcessor& processor;
+    std::function<void (int)> hostStep;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
 }
 
 TEST (Concurrency, MeterRoadLosesNoMaximumBetweenTakes)
@@ -107,10 +107,12 @@ TEST (Concurrency, MeterRoadLosesNoMaximumBetweenTakes)
     // it can go; the largest value the taker sees must be the same.
     constexpr int numBlocks = 600;
 
-    struct Maxima { float gr = 0, low = 0, mid = 0, high = 0; };
-
-    auto takeInto = [] (VeskProcessor& p, Maxima& m)
+    struct Maxima
     {
+        float gr = 0, low = 0, mid = 0, high = 0;
+    };
+
+    auto takeInto = [] (VeskProcessor& p, Maxima& m) {
         m.gr = std::max (m.gr, p.grMaxDb.exchange (0.0f));
         m.low = std::max (m.low, p.lowPeak.exchange (0.0f));
         m.mid = std::max (m.mid, p.midPeak.exchange (0.0f));
@@ -138,8 +140,7 @@ TEST (Concurrency, MeterRoadLosesNoMaximumBetweenTakes)
     Maxima taken;
     std::vector<int> counts;
 
-    std::thread taker ([&]
-    {
+    std::thread taker ([&] {
         while (! done)
         {
             takeInto (processor, taken);
@@ -179,15 +180,13 @@ TEST (Concurrency, ParameterMovedFromBothSidesWhileStateIsSavedAndLoaded)
     // The host automates from its audio thread (as LV2 and CLAP hosts do,
     // between blocks) and from a thread of its own; the editor's dial moves
     // through its attachment on the message thread.
-    AudioThread audio (processor, [knob] (int block)
-    {
+    AudioThread audio (processor, [knob] (int block) {
         if (block % 7 == 0)
             knob->setValueNotifyingHost ((float) ((block * 37) % 100) / 100.0f);
     });
 
     std::atomic<bool> hostRunning { true };
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         for (int i = 0; hostRunning; ++i)
         {
             knob->beginChangeGesture();
@@ -227,8 +226,7 @@ TEST (Concurrency, EditorsOpenAndCloseWhileAudioRuns)
 {
     VeskProcessor processor;
     auto* knob = processor.parameterState.getParameter ("vesk");
-    AudioThread audio (processor, [knob] (int block)
-    {
+    AudioThread audio (processor, [knob] (int block) {
         if (block % 11 == 0)
             knob->setValueNotifyingHost ((float) ((block * 29) % 100) / 100.0f);
     });

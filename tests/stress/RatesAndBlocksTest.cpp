@@ -12,36 +12,36 @@
 
 namespace
 {
-    const double sampleRates[] { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+const double sampleRates[] { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 
-    std::string rateName (double rate) { return std::to_string ((int) rate) + " Hz"; }
+std::string rateName (double rate) { return std::to_string ((int) rate) + " Hz"; }
 
-    /** Streams a mono signal through both channels of the processor in
+/** Streams a mono signal through both channels of the processor in
         blocks of the given size, processed or bypassed; returns channel 0. */
-    std::vector<float> stream (PreparedProcessor& fixture, const std::vector<float>& in, int blockSize,
-                               bool bypassed)
+std::vector<float> stream (PreparedProcessor& fixture, const std::vector<float>& in, int blockSize,
+                           bool bypassed)
+{
+    std::vector<float> out (in.size());
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (size_t start = 0; start < in.size(); start += (size_t) blockSize)
     {
-        std::vector<float> out (in.size());
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        const auto n = (int) std::min ((size_t) blockSize, in.size() - start);
+        buffer.setSize (2, n, false, false, true);
 
-        for (size_t start = 0; start < in.size(); start += (size_t) blockSize)
-        {
-            const auto n = (int) std::min ((size_t) blockSize, in.size() - start);
-            buffer.setSize (2, n, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (in.begin() + (long) start, n, buffer.getWritePointer (c));
 
-            for (int c = 0; c < 2; ++c)
-                std::copy_n (in.begin() + (long) start, n, buffer.getWritePointer (c));
+        if (bypassed)
+            fixture.bypass (buffer);
+        else
+            fixture.process (buffer);
 
-            if (bypassed)
-                fixture.bypass (buffer);
-            else
-                fixture.process (buffer);
-
-            std::copy_n (buffer.getReadPointer (0), n, out.begin() + (long) start);
-        }
-
-        return out;
+        std::copy_n (buffer.getReadPointer (0), n, out.begin() + (long) start);
     }
+
+    return out;
+}
 }
 
 TEST (RatesAndBlocks, BypassedPathIsSixSamplesLateAtEveryRateAndBlockSize)

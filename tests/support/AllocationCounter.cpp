@@ -13,34 +13,34 @@
 
 namespace
 {
-    thread_local bool counting = false;
-    thread_local std::size_t allocations = 0;
+thread_local bool counting = false;
+thread_local std::size_t allocations = 0;
 
 #if VESK_REPLACE_ALLOCATION
-    void* allocate (std::size_t size)
-    {
-        if (counting)
-            ++allocations;
+void* allocate (std::size_t size)
+{
+    if (counting)
+        ++allocations;
 
-        if (auto* p = std::malloc (size == 0 ? 1 : size))
-            return p;
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
 
-        throw std::bad_alloc();
-    }
+    throw std::bad_alloc();
+}
 
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
-    {
-        if (counting)
-            ++allocations;
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (counting)
+        ++allocations;
 
-        const auto align = static_cast<std::size_t> (alignment);
-        const auto rounded = (size + align - 1) / align * align;
+    const auto align = static_cast<std::size_t> (alignment);
+    const auto rounded = (size + align - 1) / align * align;
 
-        if (auto* p = std::aligned_alloc (align, rounded == 0 ? align : rounded))
-            return p;
+    if (auto* p = std::aligned_alloc (align, rounded == 0 ? align : rounded))
+        return p;
 
-        throw std::bad_alloc();
-    }
+    throw std::bad_alloc();
+}
 #endif
 }
 
@@ -55,25 +55,56 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { counting = false; }
 std::size_t ScopedAllocationCounter::count() const { return allocations; }
 
 #if VESK_REPLACE_ALLOCATION
-void* operator new (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, alignment);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, alignment);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void operator delete (void* p) noexcept { std::free (p); }
@@ -84,13 +115,16 @@ void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 // test framework and the standard library, built by GCC) even where this
 // file's compiler has it off and <new> does not declare them; left out, the
 // sanitizer's own versions would free what our new took from malloc.
-#if ! defined (__cpp_sized_deallocation)
+#if ! defined(__cpp_sized_deallocation)
 void operator delete (void* p, std::size_t) noexcept;
 void operator delete[] (void* p, std::size_t) noexcept;
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept;
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
 #endif
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }

@@ -10,8 +10,8 @@
 
 namespace
 {
-    thread_local bool counting = false;
-    thread_local std::size_t locks = 0;
+thread_local bool counting = false;
+thread_local std::size_t locks = 0;
 }
 
 ScopedLockCounter::ScopedLockCounter()
@@ -27,20 +27,20 @@ std::size_t ScopedLockCounter::count() const { return locks; }
 #if ! VESK_THREAD_SANITIZER
 namespace
 {
-    using MutexCall = int (*) (pthread_mutex_t*);
+using MutexCall = int (*) (pthread_mutex_t*);
 
-    /** The C library's function of that name. Looked up on first use, which
+/** The C library's function of that name. Looked up on first use, which
         comes while the program starts on one thread. */
-    MutexCall next (MutexCall& cached, const char* name)
-    {
-        if (cached == nullptr)
-            cached = reinterpret_cast<MutexCall> (dlsym (RTLD_NEXT, name));
+MutexCall next (MutexCall& cached, const char* name)
+{
+    if (cached == nullptr)
+        cached = reinterpret_cast<MutexCall> (dlsym (RTLD_NEXT, name));
 
-        return cached;
-    }
+    return cached;
+}
 
-    MutexCall nextLock = nullptr;
-    MutexCall nextTryLock = nullptr;
+MutexCall nextLock = nullptr;
+MutexCall nextTryLock = nullptr;
 }
 
 extern "C"

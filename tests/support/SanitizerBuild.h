@@ -3,14 +3,14 @@
 // Whether this is the thread sanitizer's build. Its runtime brings its own
 // allocation and mutex functions, which a test program cannot replace, so the
 // counters that replace them count nothing there (the other builds count).
-#if defined (__SANITIZE_THREAD__)
- #define VESK_THREAD_SANITIZER 1
-#elif defined (__has_feature)
- #if __has_feature (thread_sanitizer)
-  #define VESK_THREAD_SANITIZER 1
- #endif
+#if defined(__SANITIZE_THREAD__)
+#define VESK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VESK_THREAD_SANITIZER 1
+#endif
 #endif
 
 #ifndef VESK_THREAD_SANITIZER
- #define VESK_THREAD_SANITIZER 0
+#define VESK_THREAD_SANITIZER 0
 #endif

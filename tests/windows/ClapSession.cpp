@@ -22,13 +22,12 @@ namespace
     std::vector<uint8_t> save (const Instance& vesk)
     {
         std::vector<uint8_t> bytes;
-        clap_ostream_t stream { &bytes, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
-        {
-            auto& written = *static_cast<std::vector<uint8_t>*> (s->ctx);
-            const auto* p = static_cast<const uint8_t*> (data);
-            written.insert (written.end(), p, p + size);
-            return (int64_t) size;
-        } };
+        clap_ostream_t stream { &bytes, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
+                                   auto& written = *static_cast<std::vector<uint8_t>*> (s->ctx);
+                                   const auto* p = static_cast<const uint8_t*> (data);
+                                   written.insert (written.end(), p, p + size);
+                                   return (int64_t) size;
+                               } };
 
         if (! vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE).save (&vesk.plugin(), &stream))
             bytes.clear();
@@ -142,14 +141,13 @@ Reloaded reload (const std::vector<uint8_t>& block)
     Instance vesk (host);
 
     BytesIn source { block };
-    clap_istream_t stream { &source, [] (const clap_istream_t* s, void* data, uint64_t size) -> int64_t
-    {
-        auto& in = *static_cast<BytesIn*> (s->ctx);
-        const auto n = (size_t) std::min<uint64_t> (size, in.bytes.size() - in.position);
-        std::copy_n (in.bytes.begin() + (long) in.position, n, static_cast<uint8_t*> (data));
-        in.position += n;
-        return (int64_t) n;
-    } };
+    clap_istream_t stream { &source, [] (const clap_istream_t* s, void* data, uint64_t size) -> int64_t {
+                               auto& in = *static_cast<BytesIn*> (s->ctx);
+                               const auto n = (size_t) std::min<uint64_t> (size, in.bytes.size() - in.position);
+                               std::copy_n (in.bytes.begin() + (long) in.position, n, static_cast<uint8_t*> (data));
+                               in.position += n;
+                               return (int64_t) n;
+                           } };
 
     Reloaded result;
     result.loaded = vesk.extension<clap_plugin_state_t> (CLAP_EXT_STATE).load (&vesk.plugin(), &stream);

@@ -14,33 +14,35 @@ using vesk::wine::Words;
 
 namespace
 {
-    struct WineRun : vesk::wine::WineRun
-    {
-        WineRun() : vesk::wine::WineRun ("VESK_WINDOWS_CLAP_HOST") {}
-    };
+struct WineRun : vesk::wine::WineRun
+{
+    WineRun()
+        : vesk::wine::WineRun ("VESK_WINDOWS_CLAP_HOST")
+    {}
+};
 
-    Stereo drums()
-    {
-        constexpr double rate = 48000.0, seconds = 6.0;
-        return { vesk::testing::drumLoop (rate, seconds, -6.0, 1), vesk::testing::drumLoop (rate, seconds, -9.0, 7) };
-    }
+Stereo drums()
+{
+    constexpr double rate = 48000.0, seconds = 6.0;
+    return { vesk::testing::drumLoop (rate, seconds, -6.0, 1), vesk::testing::drumLoop (rate, seconds, -9.0, 7) };
+}
 
-    double kWeightedLevelDb (const std::vector<float>& x)
-    {
-        vesk::CompressorEngine weighting;
-        weighting.prepare (48000.0, 1);
-        return vesk::testing::powerDb (vesk::testing::kWeightedPower (weighting, x, 24000));
-    }
+double kWeightedLevelDb (const std::vector<float>& x)
+{
+    vesk::CompressorEngine weighting;
+    weighting.prepare (48000.0, 1);
+    return vesk::testing::powerDb (vesk::testing::kWeightedPower (weighting, x, 24000));
+}
 
-    double largestDifference (const std::vector<float>& a, const std::vector<float>& b)
-    {
-        double largest = 0.0;
+double largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double largest = 0.0;
 
-        for (size_t i = 0; i < a.size(); ++i)
-            largest = std::max (largest, std::abs ((double) a[i] - (double) b[i]));
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max (largest, std::abs ((double) a[i] - (double) b[i]));
 
-        return largest;
-    }
+    return largest;
+}
 }
 
 TEST (ClapUnderWine, HostReadsTheSameDescriptionPortsLatencyAndParameters)
@@ -58,13 +60,14 @@ struct AudioCase
 {
     const char* name;
     double knob;
-    double sampleTolerance;     // 0: not compared sample by sample
+    double sampleTolerance; // 0: not compared sample by sample
     double levelToleranceDb;
 };
 
 void PrintTo (const AudioCase& c, std::ostream* out) { *out << c.name; }
 
-class ClapUnderWineAudio : public ::testing::TestWithParam<AudioCase> {};
+class ClapUnderWineAudio : public ::testing::TestWithParam<AudioCase>
+{};
 
 TEST_P (ClapUnderWineAudio, MatchesTheLinuxBundleOnTheDrums)
 {
@@ -100,11 +103,8 @@ TEST_P (ClapUnderWineAudio, MatchesTheLinuxBundleOnTheDrums)
 // Different compilers and maths libraries round differently; at 70 the
 // loudness calibrator feeds its own output back and magnifies that, so only
 // the level it settles at is held there.
-INSTANTIATE_TEST_SUITE_P (Knobs, ClapUnderWineAudio, ::testing::Values (
-    AudioCase { "Knob0",  0.0,  1.0e-6, 1.0e-4 },
-    AudioCase { "Knob35", 35.0, 1.0e-6, 1.0e-4 },
-    AudioCase { "Knob70", 70.0, 0.0,    0.02 }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P (Knobs, ClapUnderWineAudio, ::testing::Values (AudioCase { "Knob0", 0.0, 1.0e-6, 1.0e-4 }, AudioCase { "Knob35", 35.0, 1.0e-6, 1.0e-4 }, AudioCase { "Knob70", 70.0, 0.0, 0.02 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (ClapUnderWine, StateBlocksCrossBetweenWindowsAndLinuxByteForByte)
 {
