@@ -1,5 +1,6 @@
 // How long the scene editor takes to paint one frame into an image, at the
-// design size and at two and three times it: a full frame (a kick with the
+// design size, at two and three times it and at a width in between (a
+// window of twice the design size with its title bar inside): a full frame (a kick with the
 // castle pushed) and a partial frame after a tom hit, painted inside the
 // areas that tick asked to repaint.
 //
@@ -52,13 +53,14 @@ struct Scene
 {
     // plain: every picture resampled on every paint, as without the
     // scaled pictures.
-    Scene (int scale, bool plain)
+    Scene (int width, bool plain)
     {
         VeskEditorTestAccess (editor).useScaledPictures = ! plain;
         // The bench plays the ticker itself.
         VeskEditorTestAccess (editor).ticker.stopTimer();
         editor.setVisible (true);
-        editor.setSize (designWidth * scale, designHeight * scale);
+        editor.setSize (width, width * designHeight / designWidth);
+        image = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
         paintInto (editor.getLocalBounds());
         runMessagesUntil ([this] { return VeskEditorTestAccess (editor).warmImages.size() >= 44; });
     }
@@ -79,7 +81,7 @@ struct Scene
 
     VeskProcessor processor;
     VeskEditor editor { processor };
-    juce::Image image { juce::Image::ARGB, designWidth * 3, designHeight * 3, true };
+    juce::Image image;
 };
 
 // A few bars of a steady beat, then quiet, each tick painted where it asked
@@ -151,9 +153,15 @@ void partialFrame (benchmark::State& state)
         scene.paintInto (areas);
 }
 
-// Arguments: the size (times the design size), then 1 for the plain draw.
-BENCHMARK (fullFrame)->ArgsProduct ({ { 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "x", "plain" })->Unit (benchmark::kMillisecond);
-BENCHMARK (partialFrame)->ArgsProduct ({ { 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "x", "plain" })->Unit (benchmark::kMillisecond);
+// Arguments: the editor's width, then 1 for the plain draw.
+BENCHMARK (fullFrame)
+    ->ArgsProduct ({ { 560, 1120, 1680, 1092 }, { 0, 1 } })
+    ->ArgNames ({ "width", "plain" })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (partialFrame)
+    ->ArgsProduct ({ { 560, 1120, 1680, 1092 }, { 0, 1 } })
+    ->ArgNames ({ "width", "plain" })
+    ->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -253,6 +253,10 @@ private:
         juce::AffineTransform toPhysical; // picture pixels to the component's physical pixels
         juce::Image image;                // invalid until the art thread hands it back
         juce::Point<int> origin;          // physical pixel of the image's top left
+        // drawSlid's rows resampled across, fineWidth pixels of four
+        // channels each, unrounded: 256 times a level.
+        std::shared_ptr<const std::vector<juce::uint16>> fineRows;
+        int fineWidth = 0;
         bool requested = false;
         std::uint32_t lastUse = 0;
     };
@@ -262,12 +266,21 @@ private:
     // caller draws it the plain way meanwhile.
     bool drawScaled (juce::Graphics&, const juce::String& name, const juce::Image& picture,
                      juce::Rectangle<float> area, juce::AffineTransform toComponent);
-    // Draws a picture that only moves or stretches up and down, at its own
-    // density, by filtering its rows the way the renderer would and blitting
-    // the result; false when the placement is not one of those.
-    bool drawSlid (juce::Graphics&, const juce::Image& picture, juce::Rectangle<float> area,
-                   juce::AffineTransform toComponent);
-    void requestScaled (const juce::String& name, const juce::Image& picture, ScaledPicture& entry);
+    // Draws a picture that only moves or stretches up and down by filtering
+    // its rows (resampled across once, on the art thread, unless it lands
+    // at its own density) the way the renderer would and blitting the
+    // result; false when the placement is not one of those or its rows are
+    // not made yet.
+    bool drawSlid (juce::Graphics&, const juce::String& name, const juce::Image& picture,
+                   juce::Rectangle<float> area, juce::AffineTransform toComponent);
+    // The kept placement of name, a new empty one if there is none; every
+    // one is dropped first when the geometry changed.
+    ScaledPicture& scaledPlacement (float physicalScale, const juce::String& name,
+                                    const juce::AffineTransform& placement);
+    // acrossOnly: the rows resampled across (drawSlid), else the whole
+    // picture through its placement (drawScaled).
+    void requestScaled (const juce::String& name, const juce::Image& picture, ScaledPicture& entry,
+                        bool acrossOnly);
     // Forgets every scaled picture; results still on their way are dropped.
     void dropScaledPictures();
 

@@ -85,7 +85,7 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
         if (warm != warmImages.end() && warm->second.isValid())
         {
             if (resting ? drawScaled (g, name, warm->second, area, toComponent)
-                        : drawSlid (g, warm->second, area, toComponent))
+                        : drawSlid (g, name, warm->second, area, toComponent))
                 return;
 
             g.addTransform (toComponent);

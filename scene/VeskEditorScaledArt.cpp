@@ -8,15 +8,22 @@
 // the plain draw, and over a transparent image the blend stores the sample
 // itself, so the blit (with the layer's opacity and under the same clip)
 // puts down what the plain draw would, to within a level of rounding.
-// Whatever moves between paints (a swaying stand, the pushed figure, the
-// squashed castle, the ripples and the drops) still takes the plain draw:
-// each of its placements shows once. Their resting placements are scaled,
-// and the dial at each angle it rests at (a few are kept).
+// A picture that only moves or stretches up and down between paints (the
+// pushed figure, the squashed castle) is resampled across once, into rows
+// as wide as the physical pixels it lands on, and each paint filters only
+// between those rows: the renderer's filter mixes across and down
+// independently, so the two passes give its sample to within a level.
+// Whatever turns between paints (a swaying stand, the ripples and the
+// drops) still takes the plain draw: each of its placements shows once.
+// Their resting placements are scaled, and the dial at each angle it rests
+// at (a few are kept).
 #include "scene/VeskEditor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -36,26 +43,99 @@ juce::uint32 pixelAt (const juce::uint8* p, bool opaque) noexcept
     return argb;
 }
 
-// (upper * (256 - weight) + lower * weight + 128) / 256 in each byte, two
-// bytes at a time: each 16-bit lane holds at most 255 * 256 + 128.
-juce::uint32 mixRows (juce::uint32 upper, juce::uint32 lower, juce::uint32 weight) noexcept
+// Placements that differ by less than this in every term are the same one:
+// a vertical move recomputes the horizontal terms with rounding of its own.
+bool samePlacement (const juce::AffineTransform& a, const juce::AffineTransform& b) noexcept
 {
-    const auto keep = 256 - weight;
-    const auto evenBytes = (((upper & 0x00ff00ffu) * keep + (lower & 0x00ff00ffu) * weight + 0x00800080u) >> 8) & 0x00ff00ffu;
-    const auto oddBytes = (((upper >> 8) & 0x00ff00ffu) * keep + ((lower >> 8) & 0x00ff00ffu) * weight + 0x00800080u) & 0xff00ff00u;
-    return evenBytes | oddBytes;
+    constexpr float close = 1.0e-5f;
+    return std::abs (a.mat00 - b.mat00) < close && std::abs (a.mat01 - b.mat01) < close && std::abs (a.mat02 - b.mat02) < close && std::abs (a.mat10 - b.mat10) < close && std::abs (a.mat11 - b.mat11) < close && std::abs (a.mat12 - b.mat12) < close;
+}
+
+struct Resampled
+{
+    juce::Image image;
+    juce::Point<int> origin;
+    std::shared_ptr<const std::vector<juce::uint16>> fineRows;
+    int fineWidth = 0;
+};
+
+// The picture through placement, as the plain draw fills it, into a
+// transparent image whose top left sits on a whole physical pixel.
+Resampled resampleWhole (const juce::Image& picture, const juce::AffineTransform& placement)
+{
+    const auto exact = picture.getBounds().toFloat().transformedBy (placement);
+    const auto bounds = exact.getSmallestIntegerContainer();
+
+    // An opaque picture that lands square on whole pixels covers every
+    // pixel of its bounds: it stays opaque, and blits as a copy. Any other
+    // keeps the anti-aliased rim of edges that fall between pixels, one
+    // pixel more each way.
+    const auto opaque = ! picture.hasAlphaChannel() && placement.mat01 == 0.0f && placement.mat10 == 0.0f && exact.toNearestInt().toFloat() == exact;
+    const auto covered = opaque ? bounds : bounds.expanded (1);
+
+    juce::Image scaled (opaque ? juce::Image::RGB : juce::Image::ARGB, covered.getWidth(), covered.getHeight(), true);
+    {
+        juce::Graphics g (scaled);
+        g.drawImageTransformed (picture, placement.translated ((float) -covered.getX(), (float) -covered.getY()),
+                                false);
+    }
+
+    return { scaled, covered.getPosition(), {}, 0 };
+}
+
+// The picture's rows resampled across only (placement has no turn and no
+// vertical part), one output pixel per physical column the picture touches:
+// each is the renderer's own filter across, unclipped, so the outline's soft
+// left and right edges still come from the clip it is drawn through. The
+// channels are kept unrounded (256 times a level) so that the filter down
+// at paint time rounds once, where the renderer does.
+Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransform& placement)
+{
+    const auto left = placement.mat02, right = placement.mat02 + placement.mat00 * (float) picture.getWidth();
+    const auto firstColumn = (int) std::floor (left);
+    const auto width = juce::jmax (1, (int) std::ceil (right) - firstColumn);
+
+    const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
+    const auto opaque = source.pixelFormat == juce::Image::RGB;
+    const auto lastColumn = picture.getWidth() - 1;
+    const auto inverseScale = 1.0f / placement.mat00, inverseOffset = -placement.mat02 / placement.mat00;
+
+    // Where each column samples and how it mixes, the same for every row.
+    std::vector<int> low ((size_t) width), high ((size_t) width);
+    std::vector<juce::uint32> weight ((size_t) width);
+
+    for (int x = 0; x < width; ++x)
+    {
+        const auto hiRes = (int) ((inverseScale * ((float) (firstColumn + x) + 0.5f) + inverseOffset) * 256.0f) - 128;
+        low[(size_t) x] = juce::jlimit (0, lastColumn, hiRes >> 8) * source.pixelStride;
+        high[(size_t) x] = juce::jlimit (0, lastColumn, (hiRes >> 8) + 1) * source.pixelStride;
+        weight[(size_t) x] = (juce::uint32) (hiRes & 255);
+    }
+
+    auto rows = std::make_shared<std::vector<juce::uint16>> ((size_t) width * (size_t) picture.getHeight() * 4);
+    auto* out = rows->data();
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+    {
+        const auto* line = source.getLinePointer (y);
+
+        for (size_t x = 0; x < (size_t) width; ++x)
+        {
+            const auto a = pixelAt (line + low[x], opaque), b = pixelAt (line + high[x], opaque);
+
+            for (int shift = 0; shift < 32; shift += 8)
+                *out++ = (juce::uint16) (((a >> shift) & 255) * (256 - weight[x]) + ((b >> shift) & 255) * weight[x]);
+        }
+    }
+
+    return { {}, { firstColumn, 0 }, std::move (rows), width };
 }
 }
 
-bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
-                             juce::Rectangle<float> area, juce::AffineTransform toComponent)
+VeskEditor::ScaledPicture& VeskEditor::scaledPlacement (float physicalScale, const juce::String& name,
+                                                        const juce::AffineTransform& placement)
 {
-    if (! useScaledPictures)
-        return false;
-
-    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto toPhysical = juce::AffineTransform::scale (physicalScale);
-    const auto geometry = designToComponent().followedBy (toPhysical);
+    const auto geometry = designToComponent().followedBy (juce::AffineTransform::scale (physicalScale));
 
     if (geometry != scaledGeometry)
     {
@@ -63,14 +143,9 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
         scaledGeometry = geometry;
     }
 
-    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                               .getTransformToFit (picture.getBounds().toFloat(), area)
-                               .followedBy (toComponent)
-                               .followedBy (toPhysical);
-
     auto& placements = scaledPictures[name];
     auto found = std::find_if (placements.begin(), placements.end(),
-                               [&] (const ScaledPicture& p) { return p.toPhysical == placement; });
+                               [&] (const ScaledPicture& p) { return samePlacement (p.toPhysical, placement); });
 
     if (found == placements.end())
     {
@@ -89,8 +164,24 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
     }
 
     found->lastUse = paintCount;
+    return *found;
+}
 
-    if (found->image.isValid())
+bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
+                             juce::Rectangle<float> area, juce::AffineTransform toComponent)
+{
+    if (! useScaledPictures)
+        return false;
+
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                               .getTransformToFit (picture.getBounds().toFloat(), area)
+                               .followedBy (toComponent)
+                               .followedBy (juce::AffineTransform::scale (physicalScale));
+
+    auto& found = scaledPlacement (physicalScale, name, placement);
+
+    if (found.image.isValid())
     {
         juce::Graphics::ScopedSaveState saved (g);
 
@@ -98,17 +189,18 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
         if (physicalScale != 1.0f)
             g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
 
-        g.drawImageAt (found->image, found->origin.x, found->origin.y);
+        g.drawImageAt (found.image, found.origin.x, found.origin.y);
         return true;
     }
 
-    if (! found->requested)
-        requestScaled (name, picture, *found);
+    if (! found.requested)
+        requestScaled (name, picture, found, false);
 
     return false;
 }
 
-void VeskEditor::requestScaled (const juce::String& name, const juce::Image& picture, ScaledPicture& entry)
+void VeskEditor::requestScaled (const juce::String& name, const juce::Image& picture, ScaledPicture& entry,
+                                bool acrossOnly)
 {
     entry.requested = true;
     ++scaledPending;
@@ -118,30 +210,14 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
     const auto requestedIn = epoch->load();
     const auto placement = entry.toPhysical;
 
-    artPool.addJob ([editor, epoch, requestedIn, name, picture, placement] {
+    artPool.addJob ([editor, epoch, requestedIn, name, picture, placement, acrossOnly] {
         // A resize since the request makes the work useless.
         if (epoch->load() != requestedIn)
             return;
 
-        const auto exact = picture.getBounds().toFloat().transformedBy (placement);
-        const auto bounds = exact.getSmallestIntegerContainer();
+        const auto made = acrossOnly ? resampleAcross (picture, placement) : resampleWhole (picture, placement);
 
-        // An opaque picture that lands square on whole pixels covers every
-        // pixel of its bounds: it stays opaque, and blits as a copy. Any
-        // other keeps the anti-aliased rim of edges that fall between
-        // pixels, one pixel more each way.
-        const auto opaque = ! picture.hasAlphaChannel() && placement.mat01 == 0.0f && placement.mat10 == 0.0f && exact.toNearestInt().toFloat() == exact;
-        const auto covered = opaque ? bounds : bounds.expanded (1);
-
-        juce::Image scaled (opaque ? juce::Image::RGB : juce::Image::ARGB, covered.getWidth(), covered.getHeight(),
-                            true);
-        {
-            juce::Graphics g (scaled);
-            g.drawImageTransformed (picture, placement.translated ((float) -covered.getX(), (float) -covered.getY()),
-                                    false);
-        }
-
-        juce::MessageManager::callAsync ([editor, requestedIn, name, placement, scaled, origin = covered.getPosition()] {
+        juce::MessageManager::callAsync ([editor, requestedIn, name, placement, made] {
             auto* owner = editor.getComponent();
 
             if (owner == nullptr || owner->scaledEpoch->load() != requestedIn)
@@ -149,94 +225,116 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
 
             --owner->scaledPending;
 
-            auto& placements = owner->scaledPictures[name];
-
-            for (auto& p : placements)
+            for (auto& p : owner->scaledPictures[name])
             {
                 if (p.toPhysical == placement)
                 {
-                    p.image = scaled;
-                    p.origin = origin;
+                    p.image = made.image;
+                    p.origin = made.origin;
+                    p.fineRows = made.fineRows;
+                    p.fineWidth = made.fineWidth;
                 }
             }
         });
     });
 }
 
-bool VeskEditor::drawSlid (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area,
-                           juce::AffineTransform toComponent)
+bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
+                           juce::Rectangle<float> area, juce::AffineTransform toComponent)
 {
-    // Only where component pixels are physical pixels, and for a picture at
-    // its own density (whole pixels across) moved or stretched up and down:
-    // the pushed figure and the squashed castle.
-    if (! useScaledPictures || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    // Only for a picture moved or stretched up and down (and scaled across
+    // by any amount): the pushed figure and the squashed castle.
+    if (! useScaledPictures)
         return false;
 
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
                                .getTransformToFit (picture.getBounds().toFloat(), area)
-                               .followedBy (toComponent);
+                               .followedBy (toComponent)
+                               .followedBy (juce::AffineTransform::scale (physicalScale));
 
-    if (placement.mat01 != 0.0f || placement.mat10 != 0.0f || std::abs (placement.mat00 - 1.0f) > 1.0e-4f || std::abs (placement.mat02 - std::round (placement.mat02)) > 1.0e-3f || ! (placement.mat11 > 0.5f))
+    if (placement.mat01 != 0.0f || placement.mat10 != 0.0f || ! (placement.mat00 > 0.0f) || ! (placement.mat11 > 0.5f))
         return false;
 
     // Within an eighth of a pixel of a whole-pixel move the renderer blits
     // the picture itself, rounding the move.
-    if (std::abs (placement.mat11 - 1.0f) < 0.002f && (((int) (placement.mat02 * 256.0f) | (int) (placement.mat12 * 256.0f)) & 224) == 0)
+    if (std::abs (placement.mat00 - 1.0f) < 0.002f && std::abs (placement.mat11 - 1.0f) < 0.002f && (((int) (placement.mat02 * 256.0f) | (int) (placement.mat12 * 256.0f)) & 224) == 0)
         return false;
 
-    const auto left = (int) std::round (placement.mat02);
+    // The rows resampled across once, on the art thread.
+    const auto across = juce::AffineTransform (placement.mat00, 0.0f, placement.mat02, 0.0f, 1.0f, 0.0f);
+    auto& found = scaledPlacement (physicalScale, name + " rows", across);
+
+    if (found.fineRows == nullptr)
+    {
+        if (! found.requested)
+            requestScaled (name + " rows", picture, found, true);
+
+        return false;
+    }
+
+    const auto rows = found.fineRows;
+    const auto left = found.origin.x, rowsWidth = found.fineWidth;
+
+    juce::Graphics::ScopedSaveState saved (g);
+
+    // In physical pixels, where the rows were resampled.
+    if (physicalScale != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
+
     const auto clip = g.getClipBounds();
     const auto top = placement.mat12, bottom = placement.mat12 + placement.mat11 * (float) picture.getHeight();
-    const auto columns = juce::Range<int> (left, left + picture.getWidth())
+    const auto columns = juce::Range<int> (left, left + rowsWidth)
                              .getIntersectionWith ({ clip.getX(), clip.getRight() });
-    const auto rows = juce::Range<int> ((int) std::floor (top), (int) std::ceil (bottom))
-                          .getIntersectionWith ({ clip.getY(), clip.getBottom() });
+    const auto lines = juce::Range<int> ((int) std::floor (top), (int) std::ceil (bottom))
+                           .getIntersectionWith ({ clip.getY(), clip.getBottom() });
 
-    if (columns.isEmpty() || rows.isEmpty())
+    if (columns.isEmpty() || lines.isEmpty())
         return true;
 
-    if (slideScratch.getWidth() < columns.getLength() || slideScratch.getHeight() < rows.getLength())
+    if (slideScratch.getWidth() < columns.getLength() || slideScratch.getHeight() < lines.getLength())
         slideScratch = juce::Image (juce::Image::ARGB, juce::jmax (columns.getLength(), slideScratch.getWidth()),
-                                    juce::jmax (rows.getLength(), slideScratch.getHeight()), false);
+                                    juce::jmax (lines.getLength(), slideScratch.getHeight()), false);
 
     {
-        // Each row is the renderer's own filtered sample of the picture:
+        // Each line is the renderer's own filtered sample of the picture:
         // for a pixel at y it reads the picture at the inverse of y + 0.5,
-        // in 1/256 pixel steps, and mixes the two rows around it. Across,
-        // the picture lands on whole pixels, so no mixing is needed.
-        const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
+        // in 1/256 pixel steps, and mixes the two rows around it, rounding
+        // once. Across, the rows already land on whole pixels.
         const juce::Image::BitmapData scratch (slideScratch, juce::Image::BitmapData::writeOnly);
         const auto inverse = placement.inverted();
         const auto lastRow = picture.getHeight() - 1;
-        const auto opaque = source.pixelFormat == juce::Image::RGB;
-        const auto firstColumn = columns.getStart() - left;
+        const auto rowStride = (size_t) rowsWidth * 4;
+        const auto firstChannel = (size_t) (columns.getStart() - left) * 4;
 
-        for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+        for (int y = lines.getStart(); y < lines.getEnd(); ++y)
         {
             const auto hiRes = (int) ((inverse.mat11 * ((float) y + 0.5f) + inverse.mat12) * 256.0f) - 128;
             const auto low = hiRes >> 8;
-            const auto weight = (juce::uint32) (hiRes & 255);
-            const auto* upper = source.getLinePointer (juce::jlimit (0, lastRow, low)) + firstColumn * source.pixelStride;
-            const auto* lower = source.getLinePointer (juce::jlimit (0, lastRow, low + 1)) + firstColumn * source.pixelStride;
-            auto* out = reinterpret_cast<juce::uint32*> (scratch.getLinePointer (y - rows.getStart()));
+            const auto weight = (juce::uint32) (hiRes & 255), keep = 256 - weight;
+            const auto* upper = rows->data() + (size_t) juce::jlimit (0, lastRow, low) * rowStride + firstChannel;
+            const auto* lower = rows->data() + (size_t) juce::jlimit (0, lastRow, low + 1) * rowStride + firstChannel;
+            auto* out = reinterpret_cast<juce::uint32*> (scratch.getLinePointer (y - lines.getStart()));
 
             for (int x = 0; x < columns.getLength(); ++x)
             {
-                *out++ = mixRows (pixelAt (upper, opaque), pixelAt (lower, opaque), weight);
-                upper += source.pixelStride;
-                lower += source.pixelStride;
+                juce::uint32 pixel = 0;
+
+                for (int shift = 0; shift < 32; shift += 8)
+                    pixel |= (((juce::uint32) *upper++ * keep + (juce::uint32) *lower++ * weight + 32768) >> 16) << shift;
+
+                *out++ = pixel;
             }
         }
     }
 
-    // Clipped to the same outline the plain draw fills, so its soft top and
-    // bottom edges come out the same.
-    juce::Graphics::ScopedSaveState saved (g);
+    // Clipped to the same outline the plain draw fills, so its soft edges
+    // come out the same.
     juce::Path outline;
     outline.addRectangle (picture.getBounds().toFloat());
     g.reduceClipRegion (outline, placement);
-    g.drawImageAt (slideScratch.getClippedImage ({ 0, 0, columns.getLength(), rows.getLength() }), columns.getStart(),
-                   rows.getStart());
+    g.drawImageAt (slideScratch.getClippedImage ({ 0, 0, columns.getLength(), lines.getLength() }), columns.getStart(),
+                   lines.getStart());
     return true;
 }
 

@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P (
                        Scene { "TripleKnob0Hits", 1680, 1260, 0.0f, true },
                        Scene { "BetweenKnob35Hits", 777, 555, 35.0f, true },
                        Scene { "BetweenKnob100", 777, 555, 100.0f, false },
-                       Scene { "BetweenKnob0", 777, 555, 0.0f, false }),
+                       Scene { "BetweenKnob0", 777, 555, 0.0f, false },
+                       Scene { "DoubleLessTitleBarKnob100Hits", 1092, 819, 100.0f, true }),
     ByCaseName {});
 
 } // namespace
