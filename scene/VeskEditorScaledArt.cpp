@@ -314,17 +314,12 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
             const auto weight = (juce::uint32) (hiRes & 255), keep = 256 - weight;
             const auto* upper = rows->data() + (size_t) juce::jlimit (0, lastRow, low) * rowStride + firstChannel;
             const auto* lower = rows->data() + (size_t) juce::jlimit (0, lastRow, low + 1) * rowStride + firstChannel;
-            auto* out = reinterpret_cast<juce::uint32*> (scratch.getLinePointer (y - lines.getStart()));
+            auto* out = scratch.getLinePointer (y - lines.getStart());
 
-            for (int x = 0; x < columns.getLength(); ++x)
-            {
-                juce::uint32 pixel = 0;
-
-                for (int shift = 0; shift < 32; shift += 8)
-                    pixel |= (((juce::uint32) *upper++ * keep + (juce::uint32) *lower++ * weight + 32768) >> 16) << shift;
-
-                *out++ = pixel;
-            }
+            // The channels in a row, byte by byte as the pixels lie in
+            // memory: one flat loop the compiler can vectorise.
+            for (size_t i = 0; i < (size_t) columns.getLength() * 4; ++i)
+                out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * weight + 32768) >> 16);
         }
     }
 
