@@ -51,6 +51,17 @@ bool samePlacement (const juce::AffineTransform& a, const juce::AffineTransform&
     return std::abs (a.mat00 - b.mat00) < close && std::abs (a.mat01 - b.mat01) < close && std::abs (a.mat02 - b.mat02) < close && std::abs (a.mat10 - b.mat10) < close && std::abs (a.mat11 - b.mat11) < close && std::abs (a.mat12 - b.mat12) < close;
 }
 
+// The picture stretched over area, taken to the component and on to its
+// physical pixels.
+juce::AffineTransform pictureToPhysical (const juce::Image& picture, juce::Rectangle<float> area,
+                                         const juce::AffineTransform& toComponent, float physicalScale)
+{
+    return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+        .getTransformToFit (picture.getBounds().toFloat(), area)
+        .followedBy (toComponent)
+        .followedBy (juce::AffineTransform::scale (physicalScale));
+}
+
 struct Resampled
 {
     juce::Image image;
@@ -174,10 +185,7 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
         return false;
 
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                               .getTransformToFit (picture.getBounds().toFloat(), area)
-                               .followedBy (toComponent)
-                               .followedBy (juce::AffineTransform::scale (physicalScale));
+    const auto placement = pictureToPhysical (picture, area, toComponent, physicalScale);
 
     auto& found = scaledPlacement (physicalScale, name, placement);
 
@@ -248,10 +256,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
         return false;
 
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                               .getTransformToFit (picture.getBounds().toFloat(), area)
-                               .followedBy (toComponent)
-                               .followedBy (juce::AffineTransform::scale (physicalScale));
+    const auto placement = pictureToPhysical (picture, area, toComponent, physicalScale);
 
     if (placement.mat01 != 0.0f || placement.mat10 != 0.0f || ! (placement.mat00 > 0.0f) || ! (placement.mat11 > 0.5f))
         return false;
