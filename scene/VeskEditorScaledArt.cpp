@@ -268,12 +268,13 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
 
     // The rows resampled across once, on the art thread.
     const auto across = juce::AffineTransform (placement.mat00, 0.0f, placement.mat02, 0.0f, 1.0f, 0.0f);
-    auto& found = scaledPlacement (physicalScale, name + " rows", across);
+    const auto rowsName = name + " rows";
+    auto& found = scaledPlacement (physicalScale, rowsName, across);
 
     if (found.fineRows == nullptr)
     {
         if (! found.requested)
-            requestScaled (name + " rows", picture, found, true);
+            requestScaled (rowsName, picture, found, true);
 
         return false;
     }
