@@ -108,8 +108,11 @@ void registerAll()
         for (const auto rate : { 44100.0, 48000.0 })
             for (const auto knob : { Knob::still, Knob::automated })
             {
-                const auto name = std::string ("Engine/stereo/") + (rate == 44100.0 ? "44k1" : "48k") + (knob == Knob::still ? "/knobStill" : "/knobAutomated") + (simulation == Simulation::widest ? "/widest" : simulation == Simulation::wide ? "/wide"
-                                                                                                                                                                                                                                                 : "/portable");
+                const auto name = std::string ("Engine/stereo/") + (rate == 44100.0 ? "44k1" : "48k")
+                                  + (knob == Knob::still ? "/knobStill" : "/knobAutomated")
+                                  + (simulation == Simulation::widest ? "/widest"
+                                     : simulation == Simulation::wide ? "/wide"
+                                                                      : "/portable");
                 benchmark::RegisterBenchmark (name.c_str(), engineRealTime, rate, knob, simulation);
             }
 }

@@ -45,7 +45,8 @@ void ArtButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
 
     skin->button->drawFrame (g, bounds, pixelScale, juce::jmin (frame, frameCount - 1), frameCount);
 
-    if (auto* words = skin->find ("words"); words != nullptr && words->maxScale > 0 && wordsFrame >= 0 && wordsFrameCount > 0)
+    if (auto* words = skin->find ("words"); words != nullptr && words->maxScale > 0
+                                            && wordsFrame >= 0 && wordsFrameCount > 0)
     {
         words->drawFrame (g, bounds, pixelScale, wordsFrame, wordsFrameCount);
         return;

@@ -23,7 +23,8 @@ namespace
             const auto name = juce::String::fromUTF8 (source.resourceNames[i]);
 
             // A manifest's scale mark means nothing; only stem and type count.
-            if (! parseResourceName (name, stem, scale, extension) || extension != "json" || stem != wantedStem)
+            if (! parseResourceName (name, stem, scale, extension)
+                || extension != "json" || stem != wantedStem)
                 continue;
 
             int size = 0;
@@ -49,7 +50,8 @@ ArtStore::ArtStore (const ArtSource& source)
         juce::String stem, extension;
         int scale = 1;
 
-        if (! parseResourceName (juce::String::fromUTF8 (source.resourceNames[i]), stem, scale, extension) || extension != "png")
+        if (! parseResourceName (juce::String::fromUTF8 (source.resourceNames[i]), stem, scale, extension)
+            || extension != "png")
             continue;
 
         int size = 0;

@@ -9,7 +9,8 @@ namespace
 {
     bool drawBezelArt (juce::Graphics& g, const Skin* skin, float pixelScale, juce::Rectangle<float> bounds)
     {
-        return skin != nullptr && skin->bezel != nullptr && skin->bezel->draw (g, bounds, pixelScale, juce::RectanglePlacement::stretchToFit);
+        return skin != nullptr && skin->bezel != nullptr
+               && skin->bezel->draw (g, bounds, pixelScale, juce::RectanglePlacement::stretchToFit);
     }
 }
 

@@ -5,7 +5,10 @@ namespace bk
 
 namespace
 {
-    bool isScaleDigit (juce::juce_wchar c) { return c >= '1' && c <= '3'; }
+    bool isScaleDigit (juce::juce_wchar c)
+    {
+        return c >= '1' && c <= '3';
+    }
 }
 
 bool parseResourceName (const juce::String& name, juce::String& stem, int& scale, juce::String& extension)

@@ -13,7 +13,10 @@ namespace
             peak = value;
     }
 
-    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    float finiteOrZero (float x) noexcept
+    {
+        return std::isfinite (x) ? x : 0.0f;
+    }
 }
 
 float BandMeter::onePoleCoefficient (double sampleRate, double frequency)

@@ -59,7 +59,8 @@ namespace
             // dependent steps, which is what the simulations wait on.
             const auto s2 = s * s;
             const auto s4 = s2 * s2;
-            const auto series = (L::broadcast (log2Series[0]) + s2 * L::broadcast (log2Series[1])) + s4 * ((L::broadcast (log2Series[2]) + s2 * L::broadcast (log2Series[3])) + s4 * L::broadcast (log2Series[4]));
+            const auto series = (L::broadcast (log2Series[0]) + s2 * L::broadcast (log2Series[1]))
+                                + s4 * ((L::broadcast (log2Series[2]) + s2 * L::broadcast (log2Series[3])) + s4 * L::broadcast (log2Series[4]));
 
             auto y = L::broadcast (circuit::gainLawExponent) * (e + s * series);
             y = L::min (L::max (y, L::broadcast (-1000.0)), L::broadcast (1000.0));
@@ -121,14 +122,16 @@ namespace
 
                 // Side chain, charging through the diode only while driven above C1.
                 const auto drive = L::min (ceiling, softKnee<L> (v - L::load (bank.threshold + i), L::load (bank.kneeWidth + i),
-                                                                 L::load (bank.kneeScale + i)) *
-                                                        L::load (bank.sideChainGain + i));
+                                                                 L::load (bank.kneeScale + i))
+                                                        * L::load (bank.sideChainGain + i));
                 const auto v1 = L::load (bank.simV1 + i);
                 const auto v2 = L::load (bank.simV2 + i);
                 const auto charging = L::greater (drive, v1);
 
-                const auto chargedV1 = L::load (bank.chargeV1V1 + i) * v1 + L::load (bank.chargeV1V2 + i) * v2 + L::load (bank.chargeV1U + i) * drive;
-                const auto chargedV2 = L::load (bank.chargeV2V1 + i) * v1 + L::load (bank.chargeV2V2 + i) * v2 + L::load (bank.chargeV2U + i) * drive;
+                const auto chargedV1 = L::load (bank.chargeV1V1 + i) * v1 + L::load (bank.chargeV1V2 + i) * v2
+                                       + L::load (bank.chargeV1U + i) * drive;
+                const auto chargedV2 = L::load (bank.chargeV2V1 + i) * v1 + L::load (bank.chargeV2V2 + i) * v2
+                                       + L::load (bank.chargeV2U + i) * drive;
                 const auto idleV1 = L::load (bank.idleV1V1 + i) * v1 + L::load (bank.idleV1V2 + i) * v2;
                 const auto idleV2 = L::load (bank.idleV2V1 + i) * v1 + L::load (bank.idleV2V2 + i) * v2;
 
@@ -139,8 +142,8 @@ namespace
 
                 // Peak stage.
                 const auto target = L::min (ceiling, softKnee<L> (v - L::load (bank.peakThreshold + i), L::load (bank.peakKneeWidth + i),
-                                                                  L::load (bank.peakKneeScale + i)) *
-                                                         peakSlope);
+                                                                  L::load (bank.peakKneeScale + i))
+                                                         * peakSlope);
                 const auto peakStage = L::load (bank.simPeak + i);
                 const auto newPeak = L::select (L::greater (target, peakStage),
                                                 peakStage + (target - peakStage) * attack,

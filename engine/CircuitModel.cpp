@@ -127,7 +127,8 @@ void CompressorEngine::refreshSubStep() noexcept
             d.network.idle = solveDiode (0.0, releaseResistance, subPeriod);
     }
 
-    if (d.threshold != threshold || d.sideChainGain != sideChainGain || d.peakThreshold != peakThreshold || d.peakSlope != peakSlope)
+    if (d.threshold != threshold || d.sideChainGain != sideChainGain
+        || d.peakThreshold != peakThreshold || d.peakSlope != peakSlope)
     {
         d.threshold = threshold;
         d.sideChainGain = sideChainGain;

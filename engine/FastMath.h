@@ -162,7 +162,8 @@ inline double fastLog (double x) noexcept
     // log1p(r) = r + r^2 (-1/2 + r/3 - r^2/4 + ... - r^6/8), |r| <= 1/128,
     // the series taken in pairs of terms for a short chain of dependent steps.
     const auto r4 = r2 * r2;
-    const auto p = ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2)) + r4 * ((-1.0 / 6.0 + r * (1.0 / 7.0)) + r2 * -0.125);
+    const auto p = ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2))
+                   + r4 * ((-1.0 / 6.0 + r * (1.0 / 7.0)) + r2 * -0.125);
 
     const auto w = k * ln2High + entry.logC;
     const auto hi = w + r;
@@ -188,7 +189,8 @@ inline double fastExp (double x) noexcept
     // 2^(n / 128): the table gives the fraction, and n's upper bits, moved
     // into the exponent field, the whole power of two.
     const auto nBits = bitsOf (shifted) << (52 - tableBits);
-    const auto scale = fromBits (bitsOf (expTable.powers[bitsOf (shifted) & tableMask]) + (nBits & 0xfff0000000000000ull));
+    const auto scale = fromBits (bitsOf (expTable.powers[bitsOf (shifted) & tableMask])
+                                 + (nBits & 0xfff0000000000000ull));
 
     // e^r - 1 = r + r^2 (1/2 + r/6 + r^2/24 + r^3/120)
     const auto r2 = r * r;

@@ -300,7 +300,8 @@ void CompressorEngine::updateCorrections (bool changed)
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
-                ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow) - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
+                ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
+                      - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
                 : 0.0;
     }
 
@@ -313,7 +314,8 @@ void CompressorEngine::updateOutputGain()
 {
     const auto segment = knobSegment (knob);
     const auto* corrections = breakpoints.correctionDb;
-    const auto correctionDb = corrections[segment.index] + segment.fraction * (corrections[segment.index + 1] - corrections[segment.index]);
+    const auto correctionDb = corrections[segment.index]
+                              + segment.fraction * (corrections[segment.index + 1] - corrections[segment.index]);
 
     // Only the calibrator's correction is limited; the table and the drive
     // always apply in full.
@@ -325,7 +327,8 @@ void CompressorEngine::updateOutputGain()
         makeupColumn = LoudnessColumn::at (knob);
     }
 
-    const auto gainDb = makeupColumn.atLevel (smoothedLevelDb) - driveDb + std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
+    const auto gainDb = makeupColumn.atLevel (smoothedLevelDb) - driveDb
+                        + std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
 
     if (differs (gainDb, outputGainDb))
     {

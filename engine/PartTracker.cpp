@@ -26,7 +26,10 @@ namespace
     const double highestPartPower = std::pow (10.0, maxPartLevelDb / 10.0);
 
     // Keeps a learned power within the part levels a stored state may hold.
-    double boundedPower (double power) { return std::clamp (power, lowestPartPower, highestPartPower); }
+    double boundedPower (double power)
+    {
+        return std::clamp (power, lowestPartPower, highestPartPower);
+    }
 }
 
 void CompressorEngine::preparePartTracker()

@@ -415,7 +415,8 @@ std::optional<StateBlockValues> readStateBlock (const void* data, std::size_t si
     const std::string_view after (bytes + headerBytes + length, size - headerBytes - length);
 
     // Whole: the text ends where its length says, then at most its zero byte.
-    if (after.size() > 1 || after.find_first_not_of ('\0') != std::string_view::npos || text.find ('\0') != std::string_view::npos || ! isStrictUtf8 (text))
+    if (after.size() > 1 || after.find_first_not_of ('\0') != std::string_view::npos
+        || text.find ('\0') != std::string_view::npos || ! isStrictUtf8 (text))
         return std::nullopt;
 
     return Reader (text, parameterId).read();

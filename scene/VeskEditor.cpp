@@ -209,7 +209,8 @@ void VeskEditor::tickAt (double nowMs)
 
 void VeskEditor::paceTicker()
 {
-    const auto still = repaintsAsked == 0 && grHeld == 0.0f && sceneTime - lastSoundTime > vesk::scene::playingAfterSoundSeconds;
+    const auto still = repaintsAsked == 0 && grHeld == 0.0f
+                       && sceneTime - lastSoundTime > vesk::scene::playingAfterSoundSeconds;
     stillTicks = still ? std::min (stillTicks + 1, stillTicksBeforeResting) : 0;
 
     const auto ticksPerSecond = stillTicks >= stillTicksBeforeResting ? restingTicksPerSecond : sceneTicksPerSecond;

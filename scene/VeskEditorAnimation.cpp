@@ -429,7 +429,8 @@ void VeskEditor::stepStands (const SceneFrame& frame)
     auto spring = pair (micSpringLive, micSpring);
     auto shake = pair (micShakeLive, micShake);
 
-    if (((alternateTick || frame.anyHit) && (spring.movedBeyond (springStep) || shake.movedBeyond (shakeFloor))) || spring.landedOn (0.0f) || shake.landedOn (0.0f))
+    if (((alternateTick || frame.anyHit) && (spring.movedBeyond (springStep) || shake.movedBeyond (shakeFloor)))
+        || spring.landedOn (0.0f) || shake.landedOn (0.0f))
     {
         const auto before = micBounds (spring.publish());
         shake.publish();
@@ -442,7 +443,9 @@ void VeskEditor::stepSweat (const SceneFrame& frame, float value, DirtyMarks& ma
     // The harder the knob, the more often an accent makes a drop.
     const auto interval = value < sweatFromKnob
                               ? neverSeconds
-                              : sweatSlowestSeconds - (juce::jlimit (sweatSlowestKnob, sweatFastestKnob, value) - sweatSlowestKnob) * sweatIntervalSpan / sweatKnobSpan;
+                              : sweatSlowestSeconds
+                                    - (juce::jlimit (sweatSlowestKnob, sweatFastestKnob, value) - sweatSlowestKnob)
+                                          * sweatIntervalSpan / sweatKnobSpan;
 
     if (frame.accentHit && sceneTime - lastSweatTime >= interval)
     {
@@ -488,7 +491,8 @@ void VeskEditor::stepFaces (const SceneFrame& frame, DirtyMarks& marks)
         winceNow = winceUntil > sceneTime;
     }
 
-    const auto blinkAllowedHere = frame.playing && settled && designRect ("blinkOK" + juce::String (stops[level])).getX() > blinkAllowed;
+    const auto blinkAllowedHere = frame.playing && settled
+                                  && designRect ("blinkOK" + juce::String (stops[level])).getX() > blinkAllowed;
 
     // The blink clock runs whether or not this level shows blinks.
     if (frame.playing && playTime >= nextBlinkAt)

@@ -103,7 +103,10 @@ VeskEditor::OnsetResult VeskEditor::detectOnset (const SceneFrame& frame, OnsetS
 
     state.slowDb = std::max (state.slowDb - slowFallDbPerSecond * frame.dt, levelDb);
 
-    if (levelDb > hitFloorDb && levelDb > state.fastDb + hitRiseDb && levelDb > state.slowDb - hitBelowLoudestDb && sceneTime - state.lastHitTime >= minIntervalSeconds)
+    if (levelDb > hitFloorDb
+        && levelDb > state.fastDb + hitRiseDb
+        && levelDb > state.slowDb - hitBelowLoudestDb
+        && sceneTime - state.lastHitTime >= minIntervalSeconds)
     {
         state.lastHitTime = sceneTime;
         result.hit = true;

@@ -57,7 +57,9 @@ namespace
             return index == 0 ? &descriptor : nullptr;
         },
         [] (const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) -> const clap_plugin_t* {
-            if (! isOpen() || host == nullptr || pluginId == nullptr || ! clap_version_is_compatible (host->clap_version) || std::strcmp (pluginId, descriptor.id) != 0)
+            if (! isOpen() || host == nullptr || pluginId == nullptr
+                || ! clap_version_is_compatible (host->clap_version)
+                || std::strcmp (pluginId, descriptor.id) != 0)
                 return nullptr;
 
             auto* plugin = new ClapPlugin (*host, descriptor);

@@ -49,7 +49,9 @@ bool ClapPlugin::guiApiSupported (const char* api, bool isFloating) const
 {
     // On Linux, without the host's timer or descriptors the editor would
     // never be painted: the framework's loop runs only when the host calls us.
-    return api != nullptr && std::strcmp (api, nativeWindowApi) == 0 && ! isFloating && processor != nullptr && processor->hasEditor() && (attachedToLoop || ! HostEventLoop::needsHostCalls);
+    return api != nullptr && std::strcmp (api, nativeWindowApi) == 0 && ! isFloating
+           && processor != nullptr && processor->hasEditor()
+           && (attachedToLoop || ! HostEventLoop::needsHostCalls);
 }
 
 bool ClapPlugin::guiCreate (const char* api, bool isFloating)

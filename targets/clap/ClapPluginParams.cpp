@@ -107,7 +107,9 @@ bool ClapPlugin::paramInfo (uint32_t index, clap_param_info_t& info) const
 
     if (p.isBypass)
         info.flags |= CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED;
-    else if (p.parameter->isBoolean() || (p.ranged != nullptr && p.parameter->isDiscrete() && juce::approximatelyEqual (p.ranged->getNormalisableRange().interval, 1.0f)))
+    else if (p.parameter->isBoolean()
+             || (p.ranged != nullptr && p.parameter->isDiscrete()
+                 && juce::approximatelyEqual (p.ranged->getNormalisableRange().interval, 1.0f)))
         info.flags |= CLAP_PARAM_IS_STEPPED;
 
     p.parameter->getName (CLAP_NAME_SIZE - 1).copyToUTF8 (info.name, CLAP_NAME_SIZE);
@@ -190,7 +192,9 @@ void ClapPlugin::flushParams (const clap_input_events_t* in, const clap_output_e
 bool ClapPlugin::applyParamEvent (const clap_event_header_t& header)
 {
     // Gestures from the host only frame its own edits; values are all we need.
-    if (header.space_id != CLAP_CORE_EVENT_SPACE_ID || header.type != CLAP_EVENT_PARAM_VALUE || header.size < sizeof (clap_event_param_value_t))
+    if (header.space_id != CLAP_CORE_EVENT_SPACE_ID
+        || header.type != CLAP_EVENT_PARAM_VALUE
+        || header.size < sizeof (clap_event_param_value_t))
         return false;
 
     const auto& event = reinterpret_cast<const clap_event_param_value_t&> (header);

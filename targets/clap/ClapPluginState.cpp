@@ -79,7 +79,9 @@ namespace
         earlier builds. */
     std::pair<const uint8_t*, size_t> blockIn (const std::vector<uint8_t>& stream)
     {
-        if (stream.size() >= legacyHeaderBytes && std::equal (std::begin (legacyTag), std::end (legacyTag), stream.begin()) && readLittleEndian (stream.data() + 4) == stream.size() - legacyHeaderBytes)
+        if (stream.size() >= legacyHeaderBytes
+            && std::equal (std::begin (legacyTag), std::end (legacyTag), stream.begin())
+            && readLittleEndian (stream.data() + 4) == stream.size() - legacyHeaderBytes)
             return { stream.data() + legacyHeaderBytes, stream.size() - legacyHeaderBytes };
 
         return { stream.data(), stream.size() };
@@ -87,7 +89,10 @@ namespace
 
     bool isWholeContainer (const uint8_t* block, size_t size)
     {
-        return size > containerHeaderBytes && readLittleEndian (block) == containerMagic && readLittleEndian (block + 4) == size - containerHeaderBytes - 1 && block[size - 1] == 0;
+        return size > containerHeaderBytes
+               && readLittleEndian (block) == containerMagic
+               && readLittleEndian (block + 4) == size - containerHeaderBytes - 1
+               && block[size - 1] == 0;
     }
 }
 

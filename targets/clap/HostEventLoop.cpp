@@ -64,7 +64,9 @@ namespace
         sockaddr_un peer {};
         socklen_t peerLength = sizeof (peer);
 
-        return getsockopt (fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM && getpeername (fd, reinterpret_cast<sockaddr*> (&peer), &peerLength) == 0 && peer.sun_family == AF_UNIX && peerLength <= sizeof (sa_family_t);
+        return getsockopt (fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM
+               && getpeername (fd, reinterpret_cast<sockaddr*> (&peer), &peerLength) == 0
+               && peer.sun_family == AF_UNIX && peerLength <= sizeof (sa_family_t);
     }
 }
 
@@ -151,7 +153,8 @@ void HostEventLoop::followFork()
 
     // Nothing of the framework has run here since the fork, so a connection
     // that exists now was made before it, and in a child it is the parent's.
-    windowSystemShared = windowSystemShared || (isForkedChild.load (std::memory_order_relaxed) && isWindowSystemOpen());
+    windowSystemShared = windowSystemShared
+                         || (isForkedChild.load (std::memory_order_relaxed) && isWindowSystemOpen());
 
     // After a fork both processes hold the same queue socket: the framework
     // counts the wake-up bytes it wrote and reads as many back, blocking,

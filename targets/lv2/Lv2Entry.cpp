@@ -91,7 +91,8 @@ namespace
 
             for (auto* parameter : processor.getParameters())
                 if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                    properties.push_back ({ ranged, uri (juce::String (JucePlugin_LV2URI) + ":" + juce::URL::addEscapeChars (ranged->paramID, true)) });
+                    properties.push_back ({ ranged, uri (juce::String (JucePlugin_LV2URI) + ":"
+                                                         + juce::URL::addEscapeChars (ranged->paramID, true)) });
         }
 
         ~Plugin()
@@ -120,7 +121,8 @@ namespace
 
             framework().run (instance, numSamples);
 
-            if (notify != nullptr && announcePending.exchange (false, std::memory_order_relaxed) && ! announce (*notify, room))
+            if (notify != nullptr && announcePending.exchange (false, std::memory_order_relaxed)
+                && ! announce (*notify, room))
                 announcePending.store (true, std::memory_order_relaxed);
         }
 
@@ -133,7 +135,9 @@ namespace
             uint32_t type = 0, valueFlags = 0;
 
             if (const auto* text = retrieve (state, ids.stateString, &size, &type, &valueFlags))
-                if (type == ids.string && (size > maxStateTextBytes || ! readStateText (juce::String (static_cast<const char*> (text), size))))
+                if (type == ids.string
+                    && (size > maxStateTextBytes
+                        || ! readStateText (juce::String (static_cast<const char*> (text), size))))
                     return LV2_STATE_ERR_UNKNOWN;
 
             const auto status = frameworkState().restore (instance, retrieve, state, flags, features);

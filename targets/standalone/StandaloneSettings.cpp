@@ -41,7 +41,8 @@ std::unique_ptr<juce::PropertiesFile> openStandaloneSettings (const juce::Proper
     // gone because of one unreadable file.
     auto readOnly = options;
     readOnly.doNotSave = true;
-    problem = "Vesk: cannot read the settings in " + file.getFullPathName() + "; starting with default settings and leaving that file as it is (nothing is saved this run).";
+    problem = "Vesk: cannot read the settings in " + file.getFullPathName()
+              + "; starting with default settings and leaving that file as it is (nothing is saved this run).";
     return std::make_unique<juce::PropertiesFile> (file, readOnly);
 }
 

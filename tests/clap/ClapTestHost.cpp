@@ -334,7 +334,8 @@ Instance::~Instance()
 
 bool Instance::activate (double sampleRate, uint32_t maxFrames)
 {
-    active = clapPlugin->activate (clapPlugin, sampleRate, 1, maxFrames) && clapPlugin->start_processing (clapPlugin);
+    active = clapPlugin->activate (clapPlugin, sampleRate, 1, maxFrames)
+             && clapPlugin->start_processing (clapPlugin);
     return active;
 }
 

@@ -99,7 +99,8 @@ struct StateFixture : ::testing::Test
 
 uint32_t readLittleEndian (const std::vector<uint8_t>& bytes, size_t at)
 {
-    return (uint32_t) bytes[at] | (uint32_t) bytes[at + 1] << 8 | (uint32_t) bytes[at + 2] << 16 | (uint32_t) bytes[at + 3] << 24;
+    return (uint32_t) bytes[at] | (uint32_t) bytes[at + 1] << 8 | (uint32_t) bytes[at + 2] << 16
+           | (uint32_t) bytes[at + 3] << 24;
 }
 
 void appendLittleEndian (std::vector<uint8_t>& bytes, uint32_t value)

@@ -37,7 +37,10 @@ juce::MemoryBlock makeStripPng (int cellWidth, int cellHeight, int cells)
     return encode (image);
 }
 
-FakeResources::FakeResources() { live = this; }
+FakeResources::FakeResources()
+{
+    live = this;
+}
 FakeResources::~FakeResources()
 {
     if (live == this)

@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P (Art, LayoutBounds, ::testing::Values (BoundsCase { "No
 // nothing is blended.
 bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {
-    return std::abs (actual.getRed() - expected.getRed()) <= tolerance && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
+    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
+           && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+           && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
 }
 
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)

@@ -39,7 +39,12 @@ int countNear (const juce::Image& image, juce::Colour colour, int tolerance = 24
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            count += (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance && std::abs (p.getBlue() - colour.getBlue()) <= tolerance && p.getAlpha() == 255) ? 1 : 0;
+            count += (std::abs (p.getRed() - colour.getRed()) <= tolerance
+                      && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                      && std::abs (p.getBlue() - colour.getBlue()) <= tolerance
+                      && p.getAlpha() == 255)
+                         ? 1
+                         : 0;
         }
 
     return count;
@@ -216,7 +221,8 @@ TEST_F (LookTest, DisabledKnobArtIsVeiledOverExactlyWhatWasDrawn)
 
     const auto veiled = [] (juce::Colour c) { return c.overlaidWith (bk::Palette::ink.withAlpha (0.55f)); };
     const auto near = [] (juce::Colour a, juce::Colour b) {
-        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 && std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+               && std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
     };
 
     {

@@ -156,7 +156,8 @@ inline ::testing::AssertionResult closeTo (juce::Colour actual, juce::Colour exp
 {
     const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
 
-    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
+    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed())
+        && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
         return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not "

@@ -163,7 +163,10 @@ std::vector<float> BareLv2Host::run (Message message, float knobToSend)
         const LV2_Atom* value = nullptr;
         lv2_atom_object_get (object, map (LV2_PATCH__property), &property, map (LV2_PATCH__value), &value, 0);
 
-        if (object->body.otype == map (LV2_PATCH__Set) && property != nullptr && value != nullptr && property->type == map (LV2_ATOM__URID) && reinterpret_cast<const LV2_Atom_URID*> (property)->body == map (knobUri) && value->type == map (LV2_ATOM__Float))
+        if (object->body.otype == map (LV2_PATCH__Set) && property != nullptr && value != nullptr
+            && property->type == map (LV2_ATOM__URID)
+            && reinterpret_cast<const LV2_Atom_URID*> (property)->body == map (knobUri)
+            && value->type == map (LV2_ATOM__Float))
             announced.push_back (reinterpret_cast<const LV2_Atom_Float*> (value)->body);
     }
 

@@ -37,7 +37,9 @@ juce::MemoryBlock rawStateBlock (const std::string& text)
 
 juce::MemoryBlock partState (double levelDb, double seconds, float knob = 35.0f)
 {
-    return stateBlock ("<STATE partLevelDb=\"" + juce::String (levelDb, 6) + "\" partSeconds=\"" + juce::String (seconds, 6) + "\"><PARAM id=\"vesk\" value=\"" + juce::String (knob) + "\"/></STATE>");
+    return stateBlock ("<STATE partLevelDb=\"" + juce::String (levelDb, 6) + "\" partSeconds=\""
+                       + juce::String (seconds, 6) + "\"><PARAM id=\"vesk\" value=\""
+                       + juce::String (knob) + "\"/></STATE>");
 }
 
 /** Runs one processed block so that a pending restore reaches the engine
@@ -554,7 +556,9 @@ TEST (SavedState, XmlNestedDeeperThanOursIsRefusedEvenOnASmallStack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto block = rawStateBlock (R"(<STATE><PARAM id="vesk" value="60">)" + repeated ("<a>", c.levels) + (c.closed ? repeated ("</a>", c.levels) : std::string()) + "</PARAM></STATE>");
+        const auto block = rawStateBlock (R"(<STATE><PARAM id="vesk" value="60">)" + repeated ("<a>", c.levels)
+                                          + (c.closed ? repeated ("</a>", c.levels) : std::string())
+                                          + "</PARAM></STATE>");
         const auto outcome = loadIntoAHeldProcessor (block, onSmallStack);
         EXPECT_EQ (outcome.knob, c.loads ? 60.0f : 80.0f);
         EXPECT_NE (outcome.savesAsBefore, c.loads);
@@ -605,7 +609,9 @@ TEST (SavedState, WhatIsKeptAndSavedBackIsOnlyWhatVeskReads)
     for (int i = 0; i < 2000; ++i)
         junk += " x" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
 
-    junk += R"(><PARAM id="vesk" value="60")" + repeated (R"( value="10")", 1000) + R"(><X/></PARAM><PARAM id="vesk" value="10"/><PARAM id="other" value="3"/>)" + R"(<OTHER a="b"><PARAM id="vesk" value="20"/></OTHER>text</STATE>)";
+    junk += R"(><PARAM id="vesk" value="60")" + repeated (R"( value="10")", 1000)
+            + R"(><X/></PARAM><PARAM id="vesk" value="10"/><PARAM id="other" value="3"/>)"
+            + R"(<OTHER a="b"><PARAM id="vesk" value="20"/></OTHER>text</STATE>)";
     ASSERT_LT (junk.size(), vesk::maxStateBytes);
 
     PreparedProcessor clean;

@@ -17,7 +17,8 @@ namespace
 {
     const auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
 
-    if (close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()) && close (actual.getAlpha(), expected.getAlpha()))
+    if (close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen())
+        && close (actual.getBlue(), expected.getBlue()) && close (actual.getAlpha(), expected.getAlpha()))
         return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not "

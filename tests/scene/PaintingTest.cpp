@@ -33,7 +33,8 @@ namespace
                 const auto ca = pa.getPixelColour (x, y);
                 const auto cb = pb.getPixelColour (x, y);
                 const auto far = std::max ({ std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
-                                             std::abs (ca.getBlue() - cb.getBlue()), std::abs (ca.getAlpha() - cb.getAlpha()) }) > channelTolerance;
+                                             std::abs (ca.getBlue() - cb.getBlue()), std::abs (ca.getAlpha() - cb.getAlpha()) })
+                                 > channelTolerance;
 
                 if (far && diff.count++ == 0)
                     diff.first = { x, y };
@@ -170,7 +171,8 @@ namespace
                     ++asBefore;
                 else if (distance (h, a) <= 2)
                     ++asAfter;
-                else if (within (h.getRed(), b.getRed(), a.getRed()) && within (h.getGreen(), b.getGreen(), a.getGreen()) && within (h.getBlue(), b.getBlue(), a.getBlue()))
+                else if (within (h.getRed(), b.getRed(), a.getRed()) && within (h.getGreen(), b.getGreen(), a.getGreen())
+                         && within (h.getBlue(), b.getBlue(), a.getBlue()))
                     ++between;
                 else
                     ++outside;

@@ -23,7 +23,10 @@ struct Scene
     bool hits; // loud bands with deep gain reduction for a tenth of a second
 };
 
-void PrintTo (const Scene& scene, std::ostream* os) { *os << scene.name; }
+void PrintTo (const Scene& scene, std::ostream* os)
+{
+    *os << scene.name;
+}
 
 int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Point<int>& where)
 {

@@ -137,13 +137,15 @@ void abuse (unsigned seed, int numChannels, double sampleRate, Outcome& outcome)
 
                     if (! sameSample (out, expected))
                     {
-                        outcome.firstFault = "bypassed output is not the input delayed by six samples at block " + std::to_string (outcome.blocks);
+                        outcome.firstFault = "bypassed output is not the input delayed by six samples at block "
+                                             + std::to_string (outcome.blocks);
                         break;
                     }
                 }
                 else if (! std::isfinite (out))
                 {
-                    outcome.firstFault = "non-finite processed output at block " + std::to_string (outcome.blocks) + (burst ? " (a burst block)" : " (after a burst)");
+                    outcome.firstFault = "non-finite processed output at block " + std::to_string (outcome.blocks)
+                                         + (burst ? " (a burst block)" : " (after a burst)");
                     break;
                 }
             }
