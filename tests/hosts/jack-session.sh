@@ -44,11 +44,26 @@ start_jack() {
     timeout 10 jack_wait -w > /dev/null 2>&1 || fail "the JACK server did not start"
 }
 
+# Prints jack_lsp's answer for arguments "$@". A client can fail to open
+# while a loaded server is busy with its xruns, so it asks again, for up to
+# five seconds, before it gives up with nothing.
+list_ports() {
+    local i out
+    for i in $(seq 50); do
+        if out="$(jack_lsp "$@" 2>/dev/null)"; then
+            printf '%s\n' "$out"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits until a port whose name starts with $1 exists.
 wait_for_port() {
     local i
     for i in $(seq 100); do
-        jack_lsp 2>/dev/null | grep -q "^$1" && return 0
+        list_ports | grep -q "^$1" && return 0
         sleep 0.1
     done
     fail "no JACK port $1 appeared"
