@@ -14,31 +14,36 @@
 #include <csignal>
 #include <iostream>
 
+#if ! JUCE_WINDOWS
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
+void askApplicationToQuit()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+#if JUCE_WINDOWS
 volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop (int) { stopRequested = 1; }
 
 /** Turns a stop signal into the application's own quit request, on the
-    message thread (a signal handler may do no more than set a flag). */
+    message thread (a signal handler may do no more than set a flag).
+    Windows has no sigaction and no descriptor to wake the message loop
+    with, so the flag is looked at ten times a second; Ctrl+C in a console
+    arrives as SIGINT. */
 class StopSignalWatcher final : private juce::Timer
 {
 public:
     StopSignalWatcher()
     {
-#if JUCE_WINDOWS
-        // Windows has no sigaction; Ctrl+C in a console arrives as SIGINT.
         std::signal (SIGTERM, requestStop);
         std::signal (SIGINT, requestStop);
-#else
-        struct sigaction action
-        {};
-        action.sa_handler = requestStop;
-        sigemptyset (&action.sa_mask);
-        sigaction (SIGTERM, &action, nullptr);
-        sigaction (SIGINT, &action, nullptr);
-#endif
         startTimer (100);
     }
 
@@ -49,11 +54,68 @@ private:
             return;
 
         stopRequested = 0;
-
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
+        askApplicationToQuit();
     }
 };
+#else
+int stopPipe[2] { -1, -1 };
+
+void requestStop (int)
+{
+    // write() is safe in a signal handler; a full pipe already holds a
+    // request, so a failed write loses nothing.
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write (stopPipe[1], &byte, 1);
+}
+
+/** Turns a stop signal into the application's own quit request, on the
+    message thread (a signal handler may do no more than write a byte). The
+    byte wakes the message loop through a pipe it watches, so nothing polls
+    while no signal comes. */
+class StopSignalWatcher final
+{
+public:
+    StopSignalWatcher()
+    {
+        if (::pipe2 (stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+
+        juce::LinuxEventLoop::registerFdCallback (stopPipe[0], [] (int fd) {
+            char bytes[16];
+
+            while (::read (fd, bytes, sizeof (bytes)) > 0)
+            {
+            }
+
+            askApplicationToQuit();
+        });
+
+        struct sigaction action
+        {};
+        action.sa_handler = requestStop;
+        sigemptyset (&action.sa_mask);
+        sigaction (SIGTERM, &action, nullptr);
+        sigaction (SIGINT, &action, nullptr);
+    }
+
+    ~StopSignalWatcher()
+    {
+        if (stopPipe[0] < 0)
+            return;
+
+        // The handler stays: a signal during the shutdown's own saving is
+        // still no reason to die half-way, and its write now goes nowhere.
+        const auto readEnd = stopPipe[0], writeEnd = stopPipe[1];
+        stopPipe[1] = stopPipe[0] = -1;
+        juce::LinuxEventLoop::unregisterFdCallback (readEnd);
+        ::close (readEnd);
+        ::close (writeEnd);
+    }
+
+    StopSignalWatcher (const StopSignalWatcher&) = delete;
+    StopSignalWatcher& operator= (const StopSignalWatcher&) = delete;
+};
+#endif
 
 class VeskStandaloneApp final : public juce::JUCEApplication
 {
@@ -106,10 +168,7 @@ public:
         // first; try again once it has gone.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
-            juce::Timer::callAfterDelay (100, [] {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
+            juce::Timer::callAfterDelay (100, askApplicationToQuit);
         }
         else
         {
