@@ -110,6 +110,15 @@ void VeskEditor::drawPanel (juce::Graphics& g)
     drawPicture (g, "lettering", art, {}, skin.pixelScale (g), 1.0f, true);
 }
 
+void VeskEditor::drawRestingBase (juce::Graphics& g)
+{
+    drawPanel (g);
+
+    // The settled middle room is the panel itself.
+    if (level != middleLevel)
+        drawArt (g, roomImageName (level), designRect ("room"), {}, 1.0f);
+}
+
 void VeskEditor::drawThroughMask (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
                                   juce::Rectangle<float> maskArea, const juce::Image& mask,
                                   juce::AffineTransform transform)
@@ -177,7 +186,6 @@ void VeskEditor::paint (juce::Graphics& g)
         warmArt (scale);
 
     ++paintCount;
-    drawPanel (g);
 
     const auto room = designRect ("room");
     const auto dissolving = blend < 1.0f && previousLevel != level;
@@ -196,7 +204,15 @@ void VeskEditor::paint (juce::Graphics& g)
         }
     };
 
-    drawRoom ({});
+    if (dissolving)
+    {
+        drawPanel (g);
+        drawRoom ({});
+    }
+    else if (! drawPlate (g))
+    {
+        drawRestingBase (g);
+    }
 
     if (push > 0.0f)
     {

@@ -17,6 +17,10 @@
 // drops) still takes the plain draw: each of its placements shows once.
 // Their resting placements are scaled, and the dial at each angle it rests
 // at (a few are kept).
+// What every paint starts with (the ink, the backdrop, the panel, the
+// lettering and the settled room) is composited once into the plate, an
+// opaque picture on the same physical pixel grid drawn by the same code, so
+// each paint blits one picture where it drew five layers.
 #include "scene/VeskEditor.h"
 
 #include <algorithm>
@@ -68,6 +72,7 @@ struct Resampled
     juce::Point<int> origin;
     std::shared_ptr<const std::vector<juce::uint16>> fineRows;
     int fineWidth = 0;
+    std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
 };
 
 // The picture through placement, as the plain draw fills it, into a
@@ -91,7 +96,7 @@ Resampled resampleWhole (const juce::Image& picture, const juce::AffineTransform
                                 false);
     }
 
-    return { scaled, covered.getPosition(), {}, 0 };
+    return { scaled, covered.getPosition(), {}, 0, {} };
 }
 
 // The picture's rows resampled across only (placement has no turn and no
@@ -124,35 +129,41 @@ Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransfor
     }
 
     auto rows = std::make_shared<std::vector<juce::uint16>> ((size_t) width * (size_t) picture.getHeight() * 4);
+    auto spans = std::make_shared<std::vector<juce::Range<int>>> ((size_t) picture.getHeight());
     auto* out = rows->data();
 
     for (int y = 0; y < picture.getHeight(); ++y)
     {
         const auto* line = source.getLinePointer (y);
+        int first = width, last = 0;
 
-        for (size_t x = 0; x < (size_t) width; ++x)
+        for (int x = 0; x < width; ++x)
         {
-            const auto a = pixelAt (line + low[x], opaque), b = pixelAt (line + high[x], opaque);
+            const auto a = pixelAt (line + low[(size_t) x], opaque), b = pixelAt (line + high[(size_t) x], opaque);
+            const auto w = weight[(size_t) x];
 
             for (int shift = 0; shift < 32; shift += 8)
-                *out++ = (juce::uint16) (((a >> shift) & 255) * (256 - weight[x]) + ((b >> shift) & 255) * weight[x]);
+                *out++ = (juce::uint16) (((a >> shift) & 255) * (256 - w) + ((b >> shift) & 255) * w);
+
+            // Premultiplied: a pixel is transparent only when all of it is 0.
+            if ((a != 0 && w < 256) || (b != 0 && w > 0))
+            {
+                first = std::min (first, x);
+                last = x + 1;
+            }
         }
+
+        (*spans)[(size_t) y] = first < last ? juce::Range<int> (first, last) : juce::Range<int>();
     }
 
-    return { {}, { firstColumn, 0 }, std::move (rows), width };
+    return { {}, { firstColumn, 0 }, std::move (rows), width, std::move (spans) };
 }
 }
 
 VeskEditor::ScaledPicture& VeskEditor::scaledPlacement (float physicalScale, const juce::String& name,
                                                         const juce::AffineTransform& placement)
 {
-    const auto geometry = designToComponent().followedBy (juce::AffineTransform::scale (physicalScale));
-
-    if (geometry != scaledGeometry)
-    {
-        dropScaledPictures();
-        scaledGeometry = geometry;
-    }
+    keepGeometry (physicalScale);
 
     auto& placements = scaledPictures[name];
     auto found = std::find_if (placements.begin(), placements.end(),
@@ -241,6 +252,7 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
                     p.origin = made.origin;
                     p.fineRows = made.fineRows;
                     p.fineWidth = made.fineWidth;
+                    p.fineSpans = made.fineSpans;
                 }
             }
         });
@@ -280,6 +292,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     }
 
     const auto rows = found.fineRows;
+    const auto spans = found.fineSpans;
     const auto left = found.origin.x, rowsWidth = found.fineWidth;
 
     juce::Graphics::ScopedSaveState saved (g);
@@ -288,12 +301,55 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     if (physicalScale != 1.0f)
         g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
 
+    // Each line is the renderer's own filtered sample of the picture: for a
+    // pixel at y it reads the picture at the inverse of y + 0.5, in 1/256
+    // pixel steps, and mixes the two rows around it, rounding once. Across,
+    // the rows already land on whole pixels.
+    const auto inverse = placement.inverted();
+    const auto lastRow = picture.getHeight() - 1;
+
+    struct LineSample
+    {
+        int upper, lower;
+        juce::uint32 weight;
+    };
+
+    const auto sampleFor = [&] (int y) {
+        const auto hiRes = (int) ((inverse.mat11 * ((float) y + 0.5f) + inverse.mat12) * 256.0f) - 128;
+        const auto low = hiRes >> 8;
+        return LineSample { juce::jlimit (0, lastRow, low), juce::jlimit (0, lastRow, low + 1),
+                            (juce::uint32) (hiRes & 255) };
+    };
+
+    // The columns a line's two rows show anything in, on the physical grid.
+    const auto shownIn = [&] (const LineSample& sample) {
+        const auto upper = (*spans)[(size_t) sample.upper], lower = (*spans)[(size_t) sample.lower];
+        const auto both = upper.isEmpty() ? lower : lower.isEmpty() ? upper
+                                                                    : upper.getUnionWith (lower);
+        return both + left;
+    };
+
     const auto clip = g.getClipBounds();
     const auto top = placement.mat12, bottom = placement.mat12 + placement.mat11 * (float) picture.getHeight();
-    const auto columns = juce::Range<int> (left, left + rowsWidth)
-                             .getIntersectionWith ({ clip.getX(), clip.getRight() });
-    const auto lines = juce::Range<int> ((int) std::floor (top), (int) std::ceil (bottom))
-                           .getIntersectionWith ({ clip.getY(), clip.getBottom() });
+    const auto clipColumns = juce::Range<int> (left, left + rowsWidth)
+                                 .getIntersectionWith ({ clip.getX(), clip.getRight() });
+    const auto clipLines = juce::Range<int> ((int) std::floor (top), (int) std::ceil (bottom))
+                               .getIntersectionWith ({ clip.getY(), clip.getBottom() });
+
+    // Transparent pixels leave what is under them as it is: only the box
+    // around what the picture shows inside the clip is filtered and blitted.
+    juce::Range<int> columns, lines;
+
+    for (int y = clipLines.getStart(); y < clipLines.getEnd(); ++y)
+    {
+        const auto shown = shownIn (sampleFor (y)).getIntersectionWith (clipColumns);
+
+        if (shown.isEmpty())
+            continue;
+
+        columns = columns.isEmpty() ? shown : columns.getUnionWith (shown);
+        lines = lines.isEmpty() ? juce::Range<int> (y, y + 1) : lines.withEnd (y + 1);
+    }
 
     if (columns.isEmpty() || lines.isEmpty())
         return true;
@@ -303,28 +359,36 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
                                     juce::jmax (lines.getLength(), slideScratch.getHeight()), false);
 
     {
-        // Each line is the renderer's own filtered sample of the picture:
-        // for a pixel at y it reads the picture at the inverse of y + 0.5,
-        // in 1/256 pixel steps, and mixes the two rows around it, rounding
-        // once. Across, the rows already land on whole pixels.
         const juce::Image::BitmapData scratch (slideScratch, juce::Image::BitmapData::writeOnly);
-        const auto inverse = placement.inverted();
-        const auto lastRow = picture.getHeight() - 1;
         const auto rowStride = (size_t) rowsWidth * 4;
-        const auto firstChannel = (size_t) (columns.getStart() - left) * 4;
 
         for (int y = lines.getStart(); y < lines.getEnd(); ++y)
         {
-            const auto hiRes = (int) ((inverse.mat11 * ((float) y + 0.5f) + inverse.mat12) * 256.0f) - 128;
-            const auto low = hiRes >> 8;
-            const auto weight = (juce::uint32) (hiRes & 255), keep = 256 - weight;
-            const auto* upper = rows->data() + (size_t) juce::jlimit (0, lastRow, low) * rowStride + firstChannel;
-            const auto* lower = rows->data() + (size_t) juce::jlimit (0, lastRow, low + 1) * rowStride + firstChannel;
+            const auto sample = sampleFor (y);
+            const auto shown = shownIn (sample).getIntersectionWith (columns);
             auto* out = scratch.getLinePointer (y - lines.getStart());
+            const auto lineBytes = (size_t) columns.getLength() * 4;
+
+            if (shown.isEmpty())
+            {
+                std::memset (out, 0, lineBytes);
+                continue;
+            }
+
+            const auto before = (size_t) (shown.getStart() - columns.getStart()) * 4;
+            const auto count = (size_t) shown.getLength() * 4;
+            std::memset (out, 0, before);
+            std::memset (out + before + count, 0, lineBytes - before - count);
+
+            const auto firstChannel = (size_t) (shown.getStart() - left) * 4;
+            const auto* upper = rows->data() + (size_t) sample.upper * rowStride + firstChannel;
+            const auto* lower = rows->data() + (size_t) sample.lower * rowStride + firstChannel;
+            const auto weight = sample.weight, keep = 256 - weight;
+            out += before;
 
             // The channels in a row, byte by byte as the pixels lie in
             // memory: one flat loop the compiler can vectorise.
-            for (size_t i = 0; i < (size_t) columns.getLength() * 4; ++i)
+            for (size_t i = 0; i < count; ++i)
                 out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * weight + 32768) >> 16);
         }
     }
@@ -339,8 +403,54 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     return true;
 }
 
+void VeskEditor::keepGeometry (float physicalScale)
+{
+    const auto geometry = designToComponent().followedBy (juce::AffineTransform::scale (physicalScale));
+
+    if (geometry != scaledGeometry)
+    {
+        dropScaledPictures();
+        scaledGeometry = geometry;
+    }
+}
+
+bool VeskEditor::drawPlate (juce::Graphics& g)
+{
+    if (! useScaledPictures)
+        return false;
+
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    keepGeometry (physicalScale);
+
+    // The backdrop reaches to the component's edges, beyond the art.
+    const auto size = (getLocalBounds().toFloat() * physicalScale).getSmallestIntegerContainer();
+
+    if (! plate.isValid() || plateLevel != level || plate.getBounds() != size.withZeroOrigin())
+    {
+        // Made the way every paint draws these layers, into an opaque
+        // picture on the same pixel grid: the same pixels, with one blit
+        // left for each paint instead of five layers.
+        plate = juce::Image (juce::Image::RGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()),
+                             false);
+        plateLevel = level;
+
+        juce::Graphics plateGraphics (plate);
+        plateGraphics.addTransform (juce::AffineTransform::scale (physicalScale));
+        drawRestingBase (plateGraphics);
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+
+    if (physicalScale != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
+
+    g.drawImageAt (plate, 0, 0);
+    return true;
+}
+
 void VeskEditor::dropScaledPictures()
 {
+    plate = {};
     scaledPictures.clear();
     scaledEpoch->fetch_add (1);
     scaledPending = 0;

@@ -99,7 +99,8 @@ protected:
             for (const auto& placement : placements)
                 shown += placement.image.isValid() ? 1 : 0;
 
-        return shown;
+        // The plate stands in for the panel, the lettering and the room.
+        return shown + (inside (*editor).plate.isValid() ? 1 : 0);
     }
 
     VeskProcessor processor;
