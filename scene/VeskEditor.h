@@ -286,6 +286,12 @@ private:
                         bool acrossOnly);
     // Forgets every scaled picture; results still on their way are dropped.
     void dropScaledPictures();
+    // Before a transformed draw of picture over area: narrows the clip to
+    // the parts of the picture that hold anything, grown far enough that
+    // every pixel it leaves out or covers only in part would have been
+    // blended with a transparent sample (which leaves it as it was).
+    void clipToContent (juce::Graphics&, const juce::String& name, const juce::Image& picture,
+                        juce::Rectangle<float> area, juce::AffineTransform toComponent);
     // The scaled pictures and the plate are kept for one geometry: design
     // pixels to the component's physical pixels. A new one drops them.
     void keepGeometry (float physicalScale);
@@ -465,6 +471,7 @@ private:
     std::shared_ptr<std::atomic<int>> scaledEpoch = std::make_shared<std::atomic<int>> (0); // bumped on a drop
     int scaledPending = 0;                                                                  // scalings requested and not yet handed back
     juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
+    std::map<juce::String, juce::Path> contentOutlines;                                     // per picture of warmScale, in its own pixels
     juce::Image plate;                                                                      // drawRestingBase at physical pixels; invalid until first used
     int plateLevel = -1;                                                                    // the level whose room the plate shows
     std::uint32_t paintCount = 0;

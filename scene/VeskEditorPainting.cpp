@@ -88,6 +88,7 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
                         : drawSlid (g, name, warm->second, area, toComponent))
                 return;
 
+            clipToContent (g, name, warm->second, area, toComponent);
             g.addTransform (toComponent);
             g.drawImage (warm->second, area, juce::RectanglePlacement::stretchToFit, false);
             return;

@@ -15,6 +15,12 @@
 // independently, so the two passes give its sample to within a level.
 // Whatever turns between paints (a swaying stand, the ripples and the
 // drops) still takes the plain draw: each of its placements shows once.
+// Its clip is narrowed to the parts of the picture that hold anything, with
+// a margin wide enough that the renderer samples nothing but transparent
+// pixels wherever the narrower clip differs, so only the work is left out:
+// most of those pictures are empty. The renderer steps its samples along
+// each span it fills, so spans cut elsewhere can sample a 256th of a pixel
+// apart: a level at most.
 // Their resting placements are scaled, and the dial at each angle it rests
 // at (a few are kept).
 // What every paint starts with (the ink, the backdrop, the panel, the
@@ -64,6 +70,74 @@ juce::AffineTransform pictureToPhysical (const juce::Image& picture, juce::Recta
         .getTransformToFit (picture.getBounds().toFloat(), area)
         .followedBy (toComponent)
         .followedBy (juce::AffineTransform::scale (physicalScale));
+}
+
+// How far the outline of a picture's content reaches past its pixels, in
+// picture pixels. A filtered sample reads the pixels within 1.5 pixels of
+// where it falls, and a pixel the clip's edge crosses has its centre within
+// 0.71 of its own pixels of the edge: drawn at least 0.3 picture pixels to
+// a screen pixel, no pixel near the edge samples anything.
+constexpr int contentMargin = 4;
+constexpr float smallestContentScale = 0.3f;
+
+// Rows are taken in bands this many high, each band's columns in runs.
+constexpr int contentBand = 8;
+// Runs closer than this merge into one: fewer edges to fill the clip with.
+constexpr int contentGap = 12;
+
+// The parts of a picture that are not transparent, in bands of rows, each
+// band's non-transparent runs of columns grown by contentMargin every way.
+// The grown rectangles overlap, so their union has no seams.
+juce::Path contentOutline (const juce::Image& picture)
+{
+    const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
+    juce::Path outline;
+
+    if (source.pixelFormat != juce::Image::ARGB)
+    {
+        outline.addRectangle (picture.getBounds().toFloat());
+        return outline;
+    }
+
+    std::vector<bool> shown ((size_t) picture.getWidth());
+
+    for (int top = 0; top < picture.getHeight(); top += contentBand)
+    {
+        const auto bottom = std::min (top + contentBand, picture.getHeight());
+        std::fill (shown.begin(), shown.end(), false);
+
+        for (int y = top; y < bottom; ++y)
+        {
+            const auto* line = source.getLinePointer (y);
+
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (line[x * source.pixelStride + juce::PixelARGB::indexA] != 0)
+                    shown[(size_t) x] = true;
+        }
+
+        for (int x = 0; x < picture.getWidth();)
+        {
+            if (! shown[(size_t) x])
+            {
+                ++x;
+                continue;
+            }
+
+            auto end = x + 1;
+
+            for (auto gap = 0; end < picture.getWidth() && gap < contentGap; ++end)
+                gap = shown[(size_t) end] ? 0 : gap + 1;
+
+            while (! shown[(size_t) end - 1])
+                --end;
+
+            outline.addRectangle ((float) (x - contentMargin), (float) (top - contentMargin),
+                                  (float) (end - x + 2 * contentMargin), (float) (bottom - top + 2 * contentMargin));
+            x = end;
+        }
+    }
+
+    return outline;
 }
 
 struct Resampled
@@ -448,8 +522,35 @@ bool VeskEditor::drawPlate (juce::Graphics& g)
     return true;
 }
 
+void VeskEditor::clipToContent (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
+                                juce::Rectangle<float> area, juce::AffineTransform toComponent)
+{
+    if (! useScaledPictures)
+        return;
+
+    const auto physical = pictureToPhysical (picture, area, toComponent,
+                                             g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // The least a picture pixel is stretched to in screen pixels, or less:
+    // the determinant over the largest stretch, bounded by all four terms.
+    const auto spread = std::hypot (std::hypot (physical.mat00, physical.mat01), std::hypot (physical.mat10, physical.mat11));
+
+    if (! (std::abs (physical.getDeterminant()) >= smallestContentScale * spread))
+        return;
+
+    auto found = contentOutlines.find (name);
+
+    if (found == contentOutlines.end())
+        found = contentOutlines.emplace (name, contentOutline (picture)).first;
+
+    g.reduceClipRegion (found->second, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                           .getTransformToFit (picture.getBounds().toFloat(), area)
+                                           .followedBy (toComponent));
+}
+
 void VeskEditor::dropScaledPictures()
 {
+    contentOutlines.clear();
     plate = {};
     scaledPictures.clear();
     scaledEpoch->fetch_add (1);
