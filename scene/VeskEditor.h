@@ -260,6 +260,8 @@ private:
         // Per fine row, the columns (from the rows' left) that hold anything
         // but transparent pixels; empty for an empty row.
         std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
+        // The physical pixels of image that hold anything, in bands.
+        juce::RectangleList<int> shown;
         bool requested = false;
         std::uint32_t lastUse = 0;
     };

@@ -140,6 +140,35 @@ juce::Path contentOutline (const juce::Image& picture)
     return outline;
 }
 
+// The parts of a picture that hold anything, as bands of contentBand lines,
+// each as wide as the columns its lines show anything in (spanOf (line)).
+// Clipped to them, a blit skips most of a picture's transparent pixels,
+// which would leave what is under them as it was anyway.
+template <typename SpanOf>
+juce::RectangleList<int> shownBands (juce::Range<int> lines, SpanOf spanOf)
+{
+    juce::RectangleList<int> bands;
+
+    for (auto top = lines.getStart(); top < lines.getEnd(); top += contentBand)
+    {
+        const auto bottom = std::min (top + contentBand, lines.getEnd());
+        juce::Range<int> columns;
+
+        for (auto y = top; y < bottom; ++y)
+        {
+            const auto span = spanOf (y);
+
+            if (! span.isEmpty())
+                columns = columns.isEmpty() ? span : columns.getUnionWith (span);
+        }
+
+        if (! columns.isEmpty())
+            bands.addWithoutMerging ({ columns.getStart(), top, columns.getLength(), bottom - top });
+    }
+
+    return bands;
+}
+
 struct Resampled
 {
     juce::Image image;
@@ -147,6 +176,7 @@ struct Resampled
     std::shared_ptr<const std::vector<juce::uint16>> fineRows;
     int fineWidth = 0;
     std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
+    juce::RectangleList<int> shown;
 };
 
 // The picture through placement, as the plain draw fills it, into a
@@ -170,7 +200,27 @@ Resampled resampleWhole (const juce::Image& picture, const juce::AffineTransform
                                 false);
     }
 
-    return { scaled, covered.getPosition(), {}, 0, {} };
+    juce::RectangleList<int> shown (covered);
+
+    if (! opaque)
+    {
+        const juce::Image::BitmapData pixels (scaled, juce::Image::BitmapData::readOnly);
+        shown = shownBands ({ 0, covered.getHeight() }, [&] (int y) {
+            const auto* line = pixels.getLinePointer (y) + juce::PixelARGB::indexA;
+            int first = 0, end = covered.getWidth();
+
+            while (first < end && line[first * pixels.pixelStride] == 0)
+                ++first;
+
+            while (end > first && line[(end - 1) * pixels.pixelStride] == 0)
+                --end;
+
+            return juce::Range<int> (first, end);
+        });
+        shown.offsetAll (covered.getPosition());
+    }
+
+    return { scaled, covered.getPosition(), {}, 0, {}, shown };
 }
 
 // The picture's rows resampled across only (placement has no turn and no
@@ -230,7 +280,7 @@ Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransfor
         (*spans)[(size_t) y] = first < last ? juce::Range<int> (first, last) : juce::Range<int>();
     }
 
-    return { {}, { firstColumn, 0 }, std::move (rows), width, std::move (spans) };
+    return { {}, { firstColumn, 0 }, std::move (rows), width, std::move (spans), {} };
 }
 }
 
@@ -282,6 +332,7 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
         if (physicalScale != 1.0f)
             g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
 
+        g.reduceClipRegion (found.shown);
         g.drawImageAt (found.image, found.origin.x, found.origin.y);
         return true;
     }
@@ -327,6 +378,7 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
                     p.fineRows = made.fineRows;
                     p.fineWidth = made.fineWidth;
                     p.fineSpans = made.fineSpans;
+                    p.shown = made.shown;
                 }
             }
         });
@@ -457,15 +509,21 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
             const auto firstChannel = (size_t) (shown.getStart() - left) * 4;
             const auto* upper = rows->data() + (size_t) sample.upper * rowStride + firstChannel;
             const auto* lower = rows->data() + (size_t) sample.lower * rowStride + firstChannel;
-            const auto weight = sample.weight, keep = 256 - weight;
+            // Both weights fit 16 bits, so the products widen from 16 bits
+            // (a multiply the vector units have) rather than from 32.
+            const auto weight = (juce::uint16) sample.weight, keep = (juce::uint16) (256 - sample.weight);
             out += before;
 
             // The channels in a row, byte by byte as the pixels lie in
             // memory: one flat loop the compiler can vectorise.
             for (size_t i = 0; i < count; ++i)
-                out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * weight + 32768) >> 16);
+                out[i] = (juce::uint8) (((juce::uint32) upper[i] * (juce::uint32) keep
+                                         + (juce::uint32) lower[i] * (juce::uint32) weight + 32768u)
+                                        >> 16);
         }
     }
+
+    g.reduceClipRegion (shownBands (lines, [&] (int y) { return shownIn (sampleFor (y)).getIntersectionWith (columns); }));
 
     // Clipped to the same outline the plain draw fills, so its soft edges
     // come out the same.
