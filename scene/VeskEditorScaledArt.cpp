@@ -20,7 +20,7 @@
 // pixels wherever the narrower clip differs, so only the work is left out:
 // most of those pictures are empty. The renderer steps its samples along
 // each span it fills, so spans cut elsewhere can sample a 256th of a pixel
-// apart: a level at most.
+// apart: a level on the scenes the tests take.
 // Their resting placements are scaled, and the dial at each angle it rests
 // at (a few are kept).
 // What every paint starts with (the ink, the backdrop, the panel, the
