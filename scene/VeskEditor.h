@@ -257,6 +257,11 @@ private:
         // channels each, unrounded: 256 times a level.
         std::shared_ptr<const std::vector<juce::uint16>> fineRows;
         int fineWidth = 0;
+        // Per fine row, the columns (from the rows' left) that hold anything
+        // but transparent pixels; empty for an empty row.
+        std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
+        // The physical pixels of image that hold anything, in bands.
+        juce::RectangleList<int> shown;
         bool requested = false;
         std::uint32_t lastUse = 0;
     };
@@ -283,6 +288,19 @@ private:
                         bool acrossOnly);
     // Forgets every scaled picture; results still on their way are dropped.
     void dropScaledPictures();
+    // Before a transformed draw of picture over area: narrows the clip to
+    // the parts of the picture that hold anything, grown far enough that
+    // every pixel it leaves out or covers only in part would have been
+    // blended with a transparent sample (which leaves it as it was).
+    void clipToContent (juce::Graphics&, const juce::String& name, const juce::Image& picture,
+                        juce::Rectangle<float> area, juce::AffineTransform toComponent);
+    // The scaled pictures and the plate are kept for one geometry: design
+    // pixels to the component's physical pixels. A new one drops them.
+    void keepGeometry (float physicalScale);
+    // Blits the plate, drawRestingBase composited once into one opaque
+    // picture of the component's physical pixels (made here on first use);
+    // false when the scaled pictures are off.
+    bool drawPlate (juce::Graphics&);
 
     //==========================================================================
     // Meter intake and onsets (VeskEditorMeters.cpp)
@@ -326,6 +344,9 @@ private:
                       juce::AffineTransform toComponent, float pixelScale, float opacity, bool resting);
     // The background under the scene: the backdrop, the panel and the lettering.
     void drawPanel (juce::Graphics&);
+    // The panel with the settled room over it: what every paint starts with
+    // while no dissolve runs.
+    void drawRestingBase (juce::Graphics&);
     void drawThroughMask (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area,
                           juce::Rectangle<float> maskArea, const juce::Image& mask,
                           juce::AffineTransform transform);
@@ -452,6 +473,9 @@ private:
     std::shared_ptr<std::atomic<int>> scaledEpoch = std::make_shared<std::atomic<int>> (0); // bumped on a drop
     int scaledPending = 0;                                                                  // scalings requested and not yet handed back
     juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
+    std::map<juce::String, juce::Path> contentOutlines;                                     // per picture of warmScale, in its own pixels
+    juce::Image plate;                                                                      // drawRestingBase at physical pixels; invalid until first used
+    int plateLevel = -1;                                                                    // the level whose room the plate shows
     std::uint32_t paintCount = 0;
     bool useScaledPictures = true;  // false: every picture drawn the plain way
     ArtPool artPool { "Vesk art" }; // one worker thread for art decoding and scaling

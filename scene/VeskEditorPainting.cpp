@@ -88,6 +88,7 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
                         : drawSlid (g, name, warm->second, area, toComponent))
                 return;
 
+            clipToContent (g, name, warm->second, area, toComponent);
             g.addTransform (toComponent);
             g.drawImage (warm->second, area, juce::RectanglePlacement::stretchToFit, false);
             return;
@@ -108,6 +109,15 @@ void VeskEditor::drawPanel (juce::Graphics& g)
     const auto art = getArtBounds().toFloat();
     drawPicture (g, "panel", art, {}, skin.pixelScale (g), 1.0f, true);
     drawPicture (g, "lettering", art, {}, skin.pixelScale (g), 1.0f, true);
+}
+
+void VeskEditor::drawRestingBase (juce::Graphics& g)
+{
+    drawPanel (g);
+
+    // The settled middle room is the panel itself.
+    if (level != middleLevel)
+        drawArt (g, roomImageName (level), designRect ("room"), {}, 1.0f);
 }
 
 void VeskEditor::drawThroughMask (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
@@ -177,7 +187,6 @@ void VeskEditor::paint (juce::Graphics& g)
         warmArt (scale);
 
     ++paintCount;
-    drawPanel (g);
 
     const auto room = designRect ("room");
     const auto dissolving = blend < 1.0f && previousLevel != level;
@@ -196,7 +205,15 @@ void VeskEditor::paint (juce::Graphics& g)
         }
     };
 
-    drawRoom ({});
+    if (dissolving)
+    {
+        drawPanel (g);
+        drawRoom ({});
+    }
+    else if (! drawPlate (g))
+    {
+        drawRestingBase (g);
+    }
 
     if (push > 0.0f)
     {

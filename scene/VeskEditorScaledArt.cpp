@@ -15,8 +15,18 @@
 // independently, so the two passes give its sample to within a level.
 // Whatever turns between paints (a swaying stand, the ripples and the
 // drops) still takes the plain draw: each of its placements shows once.
+// Its clip is narrowed to the parts of the picture that hold anything, with
+// a margin wide enough that the renderer samples nothing but transparent
+// pixels wherever the narrower clip differs, so only the work is left out:
+// most of those pictures are empty. The renderer steps its samples along
+// each span it fills, so spans cut elsewhere can sample a 256th of a pixel
+// apart: a level on the scenes the tests take.
 // Their resting placements are scaled, and the dial at each angle it rests
 // at (a few are kept).
+// What every paint starts with (the ink, the backdrop, the panel, the
+// lettering and the settled room) is composited once into the plate, an
+// opaque picture on the same physical pixel grid drawn by the same code, so
+// each paint blits one picture where it drew five layers.
 #include "scene/VeskEditor.h"
 
 #include <algorithm>
@@ -62,12 +72,111 @@ juce::AffineTransform pictureToPhysical (const juce::Image& picture, juce::Recta
         .followedBy (juce::AffineTransform::scale (physicalScale));
 }
 
+// How far the outline of a picture's content reaches past its pixels, in
+// picture pixels. A filtered sample reads the pixels within 1.5 pixels of
+// where it falls, and a pixel the clip's edge crosses has its centre within
+// 0.71 of its own pixels of the edge: drawn at least 0.3 picture pixels to
+// a screen pixel, no pixel near the edge samples anything.
+constexpr int contentMargin = 4;
+constexpr float smallestContentScale = 0.3f;
+
+// Rows are taken in bands this many high, each band's columns in runs.
+constexpr int contentBand = 8;
+// Runs closer than this merge into one: fewer edges to fill the clip with.
+constexpr int contentGap = 12;
+
+// The parts of a picture that are not transparent, in bands of rows, each
+// band's non-transparent runs of columns grown by contentMargin every way.
+// The grown rectangles overlap, so their union has no seams.
+juce::Path contentOutline (const juce::Image& picture)
+{
+    const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
+    juce::Path outline;
+
+    if (source.pixelFormat != juce::Image::ARGB)
+    {
+        outline.addRectangle (picture.getBounds().toFloat());
+        return outline;
+    }
+
+    std::vector<bool> shown ((size_t) picture.getWidth());
+
+    for (int top = 0; top < picture.getHeight(); top += contentBand)
+    {
+        const auto bottom = std::min (top + contentBand, picture.getHeight());
+        std::fill (shown.begin(), shown.end(), false);
+
+        for (int y = top; y < bottom; ++y)
+        {
+            const auto* line = source.getLinePointer (y);
+
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (line[x * source.pixelStride + juce::PixelARGB::indexA] != 0)
+                    shown[(size_t) x] = true;
+        }
+
+        for (int x = 0; x < picture.getWidth();)
+        {
+            if (! shown[(size_t) x])
+            {
+                ++x;
+                continue;
+            }
+
+            auto end = x + 1;
+
+            for (auto gap = 0; end < picture.getWidth() && gap < contentGap; ++end)
+                gap = shown[(size_t) end] ? 0 : gap + 1;
+
+            while (! shown[(size_t) end - 1])
+                --end;
+
+            outline.addRectangle ((float) (x - contentMargin), (float) (top - contentMargin),
+                                  (float) (end - x + 2 * contentMargin), (float) (bottom - top + 2 * contentMargin));
+            x = end;
+        }
+    }
+
+    return outline;
+}
+
+// The parts of a picture that hold anything, as bands of contentBand lines,
+// each as wide as the columns its lines show anything in (spanOf (line)).
+// Clipped to them, a blit skips most of a picture's transparent pixels,
+// which would leave what is under them as it was anyway.
+template <typename SpanOf>
+juce::RectangleList<int> shownBands (juce::Range<int> lines, SpanOf spanOf)
+{
+    juce::RectangleList<int> bands;
+
+    for (auto top = lines.getStart(); top < lines.getEnd(); top += contentBand)
+    {
+        const auto bottom = std::min (top + contentBand, lines.getEnd());
+        juce::Range<int> columns;
+
+        for (auto y = top; y < bottom; ++y)
+        {
+            const auto span = spanOf (y);
+
+            if (! span.isEmpty())
+                columns = columns.isEmpty() ? span : columns.getUnionWith (span);
+        }
+
+        if (! columns.isEmpty())
+            bands.addWithoutMerging ({ columns.getStart(), top, columns.getLength(), bottom - top });
+    }
+
+    return bands;
+}
+
 struct Resampled
 {
     juce::Image image;
     juce::Point<int> origin;
     std::shared_ptr<const std::vector<juce::uint16>> fineRows;
     int fineWidth = 0;
+    std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
+    juce::RectangleList<int> shown;
 };
 
 // The picture through placement, as the plain draw fills it, into a
@@ -91,7 +200,27 @@ Resampled resampleWhole (const juce::Image& picture, const juce::AffineTransform
                                 false);
     }
 
-    return { scaled, covered.getPosition(), {}, 0 };
+    juce::RectangleList<int> shown (covered);
+
+    if (! opaque)
+    {
+        const juce::Image::BitmapData pixels (scaled, juce::Image::BitmapData::readOnly);
+        shown = shownBands ({ 0, covered.getHeight() }, [&] (int y) {
+            const auto* line = pixels.getLinePointer (y) + juce::PixelARGB::indexA;
+            int first = 0, end = covered.getWidth();
+
+            while (first < end && line[first * pixels.pixelStride] == 0)
+                ++first;
+
+            while (end > first && line[(end - 1) * pixels.pixelStride] == 0)
+                --end;
+
+            return juce::Range<int> (first, end);
+        });
+        shown.offsetAll (covered.getPosition());
+    }
+
+    return { scaled, covered.getPosition(), {}, 0, {}, shown };
 }
 
 // The picture's rows resampled across only (placement has no turn and no
@@ -124,35 +253,41 @@ Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransfor
     }
 
     auto rows = std::make_shared<std::vector<juce::uint16>> ((size_t) width * (size_t) picture.getHeight() * 4);
+    auto spans = std::make_shared<std::vector<juce::Range<int>>> ((size_t) picture.getHeight());
     auto* out = rows->data();
 
     for (int y = 0; y < picture.getHeight(); ++y)
     {
         const auto* line = source.getLinePointer (y);
+        int first = width, last = 0;
 
-        for (size_t x = 0; x < (size_t) width; ++x)
+        for (int x = 0; x < width; ++x)
         {
-            const auto a = pixelAt (line + low[x], opaque), b = pixelAt (line + high[x], opaque);
+            const auto a = pixelAt (line + low[(size_t) x], opaque), b = pixelAt (line + high[(size_t) x], opaque);
+            const auto w = weight[(size_t) x];
 
             for (int shift = 0; shift < 32; shift += 8)
-                *out++ = (juce::uint16) (((a >> shift) & 255) * (256 - weight[x]) + ((b >> shift) & 255) * weight[x]);
+                *out++ = (juce::uint16) (((a >> shift) & 255) * (256 - w) + ((b >> shift) & 255) * w);
+
+            // Premultiplied: a pixel is transparent only when all of it is 0.
+            if ((a != 0 && w < 256) || (b != 0 && w > 0))
+            {
+                first = std::min (first, x);
+                last = x + 1;
+            }
         }
+
+        (*spans)[(size_t) y] = first < last ? juce::Range<int> (first, last) : juce::Range<int>();
     }
 
-    return { {}, { firstColumn, 0 }, std::move (rows), width };
+    return { {}, { firstColumn, 0 }, std::move (rows), width, std::move (spans), {} };
 }
 }
 
 VeskEditor::ScaledPicture& VeskEditor::scaledPlacement (float physicalScale, const juce::String& name,
                                                         const juce::AffineTransform& placement)
 {
-    const auto geometry = designToComponent().followedBy (juce::AffineTransform::scale (physicalScale));
-
-    if (geometry != scaledGeometry)
-    {
-        dropScaledPictures();
-        scaledGeometry = geometry;
-    }
+    keepGeometry (physicalScale);
 
     auto& placements = scaledPictures[name];
     auto found = std::find_if (placements.begin(), placements.end(),
@@ -197,6 +332,7 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
         if (physicalScale != 1.0f)
             g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
 
+        g.reduceClipRegion (found.shown);
         g.drawImageAt (found.image, found.origin.x, found.origin.y);
         return true;
     }
@@ -241,6 +377,8 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
                     p.origin = made.origin;
                     p.fineRows = made.fineRows;
                     p.fineWidth = made.fineWidth;
+                    p.fineSpans = made.fineSpans;
+                    p.shown = made.shown;
                 }
             }
         });
@@ -280,6 +418,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     }
 
     const auto rows = found.fineRows;
+    const auto spans = found.fineSpans;
     const auto left = found.origin.x, rowsWidth = found.fineWidth;
 
     juce::Graphics::ScopedSaveState saved (g);
@@ -288,12 +427,55 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     if (physicalScale != 1.0f)
         g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
 
+    // Each line is the renderer's own filtered sample of the picture: for a
+    // pixel at y it reads the picture at the inverse of y + 0.5, in 1/256
+    // pixel steps, and mixes the two rows around it, rounding once. Across,
+    // the rows already land on whole pixels.
+    const auto inverse = placement.inverted();
+    const auto lastRow = picture.getHeight() - 1;
+
+    struct LineSample
+    {
+        int upper, lower;
+        juce::uint32 weight;
+    };
+
+    const auto sampleFor = [&] (int y) {
+        const auto hiRes = (int) ((inverse.mat11 * ((float) y + 0.5f) + inverse.mat12) * 256.0f) - 128;
+        const auto low = hiRes >> 8;
+        return LineSample { juce::jlimit (0, lastRow, low), juce::jlimit (0, lastRow, low + 1),
+                            (juce::uint32) (hiRes & 255) };
+    };
+
+    // The columns a line's two rows show anything in, on the physical grid.
+    const auto shownIn = [&] (const LineSample& sample) {
+        const auto upper = (*spans)[(size_t) sample.upper], lower = (*spans)[(size_t) sample.lower];
+        const auto both = upper.isEmpty() ? lower : lower.isEmpty() ? upper
+                                                                    : upper.getUnionWith (lower);
+        return both + left;
+    };
+
     const auto clip = g.getClipBounds();
     const auto top = placement.mat12, bottom = placement.mat12 + placement.mat11 * (float) picture.getHeight();
-    const auto columns = juce::Range<int> (left, left + rowsWidth)
-                             .getIntersectionWith ({ clip.getX(), clip.getRight() });
-    const auto lines = juce::Range<int> ((int) std::floor (top), (int) std::ceil (bottom))
-                           .getIntersectionWith ({ clip.getY(), clip.getBottom() });
+    const auto clipColumns = juce::Range<int> (left, left + rowsWidth)
+                                 .getIntersectionWith ({ clip.getX(), clip.getRight() });
+    const auto clipLines = juce::Range<int> ((int) std::floor (top), (int) std::ceil (bottom))
+                               .getIntersectionWith ({ clip.getY(), clip.getBottom() });
+
+    // Transparent pixels leave what is under them as it is: only the box
+    // around what the picture shows inside the clip is filtered and blitted.
+    juce::Range<int> columns, lines;
+
+    for (int y = clipLines.getStart(); y < clipLines.getEnd(); ++y)
+    {
+        const auto shown = shownIn (sampleFor (y)).getIntersectionWith (clipColumns);
+
+        if (shown.isEmpty())
+            continue;
+
+        columns = columns.isEmpty() ? shown : columns.getUnionWith (shown);
+        lines = lines.isEmpty() ? juce::Range<int> (y, y + 1) : lines.withEnd (y + 1);
+    }
 
     if (columns.isEmpty() || lines.isEmpty())
         return true;
@@ -303,31 +485,45 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
                                     juce::jmax (lines.getLength(), slideScratch.getHeight()), false);
 
     {
-        // Each line is the renderer's own filtered sample of the picture:
-        // for a pixel at y it reads the picture at the inverse of y + 0.5,
-        // in 1/256 pixel steps, and mixes the two rows around it, rounding
-        // once. Across, the rows already land on whole pixels.
         const juce::Image::BitmapData scratch (slideScratch, juce::Image::BitmapData::writeOnly);
-        const auto inverse = placement.inverted();
-        const auto lastRow = picture.getHeight() - 1;
         const auto rowStride = (size_t) rowsWidth * 4;
-        const auto firstChannel = (size_t) (columns.getStart() - left) * 4;
 
         for (int y = lines.getStart(); y < lines.getEnd(); ++y)
         {
-            const auto hiRes = (int) ((inverse.mat11 * ((float) y + 0.5f) + inverse.mat12) * 256.0f) - 128;
-            const auto low = hiRes >> 8;
-            const auto weight = (juce::uint32) (hiRes & 255), keep = 256 - weight;
-            const auto* upper = rows->data() + (size_t) juce::jlimit (0, lastRow, low) * rowStride + firstChannel;
-            const auto* lower = rows->data() + (size_t) juce::jlimit (0, lastRow, low + 1) * rowStride + firstChannel;
+            const auto sample = sampleFor (y);
+            const auto shown = shownIn (sample).getIntersectionWith (columns);
             auto* out = scratch.getLinePointer (y - lines.getStart());
+            const auto lineBytes = (size_t) columns.getLength() * 4;
+
+            if (shown.isEmpty())
+            {
+                std::memset (out, 0, lineBytes);
+                continue;
+            }
+
+            const auto before = (size_t) (shown.getStart() - columns.getStart()) * 4;
+            const auto count = (size_t) shown.getLength() * 4;
+            std::memset (out, 0, before);
+            std::memset (out + before + count, 0, lineBytes - before - count);
+
+            const auto firstChannel = (size_t) (shown.getStart() - left) * 4;
+            const auto* upper = rows->data() + (size_t) sample.upper * rowStride + firstChannel;
+            const auto* lower = rows->data() + (size_t) sample.lower * rowStride + firstChannel;
+            // Both weights fit 16 bits, so the products widen from 16 bits
+            // (a multiply the vector units have) rather than from 32.
+            const auto weight = (juce::uint16) sample.weight, keep = (juce::uint16) (256 - sample.weight);
+            out += before;
 
             // The channels in a row, byte by byte as the pixels lie in
             // memory: one flat loop the compiler can vectorise.
-            for (size_t i = 0; i < (size_t) columns.getLength() * 4; ++i)
-                out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * weight + 32768) >> 16);
+            for (size_t i = 0; i < count; ++i)
+                out[i] = (juce::uint8) (((juce::uint32) upper[i] * (juce::uint32) keep
+                                         + (juce::uint32) lower[i] * (juce::uint32) weight + 32768u)
+                                        >> 16);
         }
     }
+
+    g.reduceClipRegion (shownBands (lines, [&] (int y) { return shownIn (sampleFor (y)).getIntersectionWith (columns); }));
 
     // Clipped to the same outline the plain draw fills, so its soft edges
     // come out the same.
@@ -339,8 +535,81 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     return true;
 }
 
+void VeskEditor::keepGeometry (float physicalScale)
+{
+    const auto geometry = designToComponent().followedBy (juce::AffineTransform::scale (physicalScale));
+
+    if (geometry != scaledGeometry)
+    {
+        dropScaledPictures();
+        scaledGeometry = geometry;
+    }
+}
+
+bool VeskEditor::drawPlate (juce::Graphics& g)
+{
+    if (! useScaledPictures)
+        return false;
+
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    keepGeometry (physicalScale);
+
+    // The backdrop reaches to the component's edges, beyond the art.
+    const auto size = (getLocalBounds().toFloat() * physicalScale).getSmallestIntegerContainer();
+
+    if (! plate.isValid() || plateLevel != level || plate.getBounds() != size.withZeroOrigin())
+    {
+        // Made the way every paint draws these layers, into an opaque
+        // picture on the same pixel grid: the same pixels, with one blit
+        // left for each paint instead of five layers.
+        plate = juce::Image (juce::Image::RGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()),
+                             false);
+        plateLevel = level;
+
+        juce::Graphics plateGraphics (plate);
+        plateGraphics.addTransform (juce::AffineTransform::scale (physicalScale));
+        drawRestingBase (plateGraphics);
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+
+    if (physicalScale != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
+
+    g.drawImageAt (plate, 0, 0);
+    return true;
+}
+
+void VeskEditor::clipToContent (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
+                                juce::Rectangle<float> area, juce::AffineTransform toComponent)
+{
+    if (! useScaledPictures)
+        return;
+
+    const auto physical = pictureToPhysical (picture, area, toComponent,
+                                             g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // The least a picture pixel is stretched to in screen pixels, or less:
+    // the determinant over the largest stretch, bounded by all four terms.
+    const auto spread = std::hypot (std::hypot (physical.mat00, physical.mat01), std::hypot (physical.mat10, physical.mat11));
+
+    if (! (std::abs (physical.getDeterminant()) >= smallestContentScale * spread))
+        return;
+
+    auto found = contentOutlines.find (name);
+
+    if (found == contentOutlines.end())
+        found = contentOutlines.emplace (name, contentOutline (picture)).first;
+
+    g.reduceClipRegion (found->second, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                           .getTransformToFit (picture.getBounds().toFloat(), area)
+                                           .followedBy (toComponent));
+}
+
 void VeskEditor::dropScaledPictures()
 {
+    contentOutlines.clear();
+    plate = {};
     scaledPictures.clear();
     scaledEpoch->fetch_add (1);
     scaledPending = 0;

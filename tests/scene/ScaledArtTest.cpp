@@ -21,6 +21,7 @@ struct Scene
     int width, height;
     float knob;
     bool hits; // loud bands with deep gain reduction for a tenth of a second
+    int ticks; // scene ticks before the pictures are taken, quiet after the hits
 };
 
 void PrintTo (const Scene& scene, std::ostream* os)
@@ -67,9 +68,9 @@ protected:
         editor->setSize (GetParam().width, GetParam().height);
 
         // As the render tool feeds it: one block a tick, the hit on the first.
-        for (int tick = 0; tick < 6; ++tick)
+        for (int tick = 0; tick < GetParam().ticks; ++tick)
         {
-            if (GetParam().hits)
+            if (GetParam().hits && tick < 6)
                 vesk::test::meterBlock (processor, -4.0f, -8.0f, -12.0f, 12.0f);
             else
                 vesk::test::meterBlock (processor, -100.0f, -100.0f, -100.0f, 0.0f);
@@ -99,7 +100,8 @@ protected:
             for (const auto& placement : placements)
                 shown += placement.image.isValid() ? 1 : 0;
 
-        return shown;
+        // The plate stands in for the panel, the lettering and the room.
+        return shown + (inside (*editor).plate.isValid() ? 1 : 0);
     }
 
     VeskProcessor processor;
@@ -127,16 +129,24 @@ TEST_P (ScaledPictures, ShowTheSceneAsThePlainDrawDoes)
 
 INSTANTIATE_TEST_SUITE_P (
     Scenes, ScaledPictures,
-    ::testing::Values (Scene { "DesignSizeKnob0", 560, 420, 0.0f, false },
-                       Scene { "DesignSizeKnob100Hits", 560, 420, 100.0f, true },
-                       Scene { "DoubleKnob35Hits", 1120, 840, 35.0f, true },
-                       Scene { "DoubleKnob100", 1120, 840, 100.0f, false },
-                       Scene { "TripleKnob35", 1680, 1260, 35.0f, false },
-                       Scene { "TripleKnob0Hits", 1680, 1260, 0.0f, true },
-                       Scene { "BetweenKnob35Hits", 777, 555, 35.0f, true },
-                       Scene { "BetweenKnob100", 777, 555, 100.0f, false },
-                       Scene { "BetweenKnob0", 777, 555, 0.0f, false },
-                       Scene { "DoubleLessTitleBarKnob100Hits", 1092, 819, 100.0f, true }),
+    // clang-format off
+    ::testing::Values (Scene { "DesignSizeKnob0",                      560,  420,  0.0f,   false, 6 },
+                       Scene { "DesignSizeKnob100Hits",                560,  420,  100.0f, true,  6 },
+                       Scene { "DoubleKnob35Hits",                     1120, 840,  35.0f,  true,  6 },
+                       Scene { "DoubleKnob100",                        1120, 840,  100.0f, false, 6 },
+                       Scene { "TripleKnob35",                         1680, 1260, 35.0f,  false, 6 },
+                       Scene { "TripleKnob0Hits",                      1680, 1260, 0.0f,   true,  6 },
+                       Scene { "BetweenKnob35Hits",                    777,  555,  35.0f,  true,  6 },
+                       Scene { "BetweenKnob100",                       777,  555,  100.0f, false, 6 },
+                       Scene { "BetweenKnob0",                         777,  555,  0.0f,   false, 6 },
+                       Scene { "DoubleLessTitleBarKnob100Hits",        1092, 819,  100.0f, true,  6 },
+                       // After the hits: the stands swinging back, the leg
+                       // coming down, the drops running and the figure
+                       // rising again, each between pixels.
+                       Scene { "TripleKnob100HitsSettling",            1680, 1260, 100.0f, true,  21 },
+                       Scene { "BetweenKnob0HitsSettling",             777,  555,  0.0f,   true,  14 },
+                       Scene { "DoubleLessTitleBarKnob35HitsSettling", 1092, 819,  35.0f,  true,  27 }),
+    // clang-format on
     ByCaseName {});
 
 } // namespace

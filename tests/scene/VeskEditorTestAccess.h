@@ -79,6 +79,7 @@ struct VeskEditorTestAccess
     bool& useScaledPictures = editor.useScaledPictures;
     int& scaledPending = editor.scaledPending;
     std::map<juce::String, std::vector<VeskEditor::ScaledPicture>>& scaledPictures = editor.scaledPictures;
+    juce::Image& plate = editor.plate;
 
     // Steps.
     void tickAt (double nowMs) { editor.tickAt (nowMs); }
