@@ -3,6 +3,7 @@
 #include "engine/CalibratorSimulation.h"
 #include "engine/CircuitSettings.h"
 #include "engine/HalfbandFilters.h"
+#include "engine/KnobGlide.h"
 
 #include <limits>
 #include <vector>
@@ -300,6 +301,21 @@ private:
 
     /** compressSubSamples on sub-step values already refreshed. */
     double runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept;
+
+    /** The knob's next values on its glide and their circuit values, formed
+        a run at a time; glideNext is the entry the next glide step takes, of
+        glideSteps formed. Each block forms its own runs, as setKnob may have
+        moved the glide between blocks. */
+    GlideRun glideRun;
+    int glideNext = 0;
+    int glideSteps = 0;
+
+    /** Forms the glide's next run, of at most maxSteps steps. */
+    void formGlide (int maxSteps) noexcept;
+
+    /** followKnob and refreshSubStep at the glide's next knob value, from
+        its run. */
+    void takeGlideStep() noexcept;
 
     /** The loudness table's column at the last knob value updateOutputGain saw. */
     double makeupColumnKnob = std::numeric_limits<double>::quiet_NaN();

@@ -1,0 +1,11 @@
+// The knob's glide, one knob value at a time: the portable path.
+#include "engine/KnobLawKernel.h"
+
+namespace vesk
+{
+void formGlideRun (GlideRun& run) noexcept
+{
+    knoblaw::formRun<knoblaw::ScalarLanes> (run);
+}
+
+} // namespace vesk
