@@ -317,6 +317,22 @@ private:
         its run. */
     void takeGlideStep() noexcept;
 
+    /** knobSegment of a knob value, kept for the last value asked: on a
+        glide the side-chain shift asks for the old knob value and the new,
+        and the make-up for the new one again. */
+    KnobSegment segmentAt (double knobValue) noexcept;
+    double segmentKnob = std::numeric_limits<double>::quiet_NaN();
+    KnobSegment segment {};
+
+    /** updateOutputGain, but for the calibrator's correction at the knob,
+        which it keeps from the last time it formed it as long as the knob
+        stays. Only for the per-sample loop, which forgets the kept
+        correction at the start of each block and whenever the corrections
+        change. */
+    void updateOutputGainForLevel() noexcept;
+    double makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
+    double makeupCorrectionDb = 0.0;
+
     /** The loudness table's column at the last knob value updateOutputGain saw. */
     double makeupColumnKnob = std::numeric_limits<double>::quiet_NaN();
     LoudnessColumn makeupColumn;

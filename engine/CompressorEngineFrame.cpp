@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vesk
 {
@@ -54,6 +55,9 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
     double sub[2][4] {};
     refreshSubStep();
     glideNext = glideSteps = 0;
+
+    // A caller may have changed the corrections since the last block.
+    makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
 
     for (int i = 0; i < numSamples; ++i)
     {

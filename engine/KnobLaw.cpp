@@ -316,13 +316,25 @@ void CompressorEngine::prepareBreakpoints()
     }
 }
 
+KnobSegment CompressorEngine::segmentAt (double knobValue) noexcept
+{
+    // A NaN never matches and is looked up afresh.
+    if (! (knobValue == segmentKnob))
+    {
+        segmentKnob = knobValue;
+        segment = knobSegment (knobValue);
+    }
+
+    return segment;
+}
+
 void CompressorEngine::shiftSidechainForKnob (double oldKnob, double newKnob)
 {
     // The live side chain moves by as much as the simulated ones differ
     // between the two knob positions, so a knob move does not leave it charged
     // for the old setting.
-    const auto from = knobSegment (oldKnob);
-    const auto to = knobSegment (newKnob);
+    const auto from = segmentAt (oldKnob);
+    const auto to = segmentAt (newKnob);
 
     const auto at = [] (const double* state, KnobSegment s) {
         return state[s.index] + s.fraction * (state[s.index + 1] - state[s.index]);
