@@ -27,7 +27,7 @@ namespace
     CompressorEngine::Knee kneeFor (double thresholdVolts, double gain) noexcept
     {
         double k[5];
-        knoblaw::kneeFor<knoblaw::ScalarLanes> (thresholdVolts, gain, k);
+        knoblaw::kneeFor<ScalarLanes> (thresholdVolts, gain, k);
         return { k[0], k[1], k[2], k[3], k[4] };
     }
 
@@ -48,7 +48,7 @@ namespace
     NetworkStep::Diode solveDiode (double ga, double releaseOhm, double period) noexcept
     {
         double v[6];
-        knoblaw::solveDiode<knoblaw::ScalarLanes> (ga, releaseOhm, period, v);
+        knoblaw::solveDiode<ScalarLanes> (ga, releaseOhm, period, v);
         return { v[0], v[1], v[2], v[3], v[4], v[5] };
     }
 

@@ -5,7 +5,7 @@ namespace vesk
 {
 void formGlideRun (GlideRun& run) noexcept
 {
-    knoblaw::formRun<knoblaw::ScalarLanes> (run);
+    knoblaw::formRun<ScalarLanes> (run);
 }
 
 } // namespace vesk

@@ -202,7 +202,7 @@ void CompressorEngine::followKnob (double knobValue)
     // the make-up is left to updateOutputGain, which runs later in the same
     // input sample and sets it from the same table value (so the output gain
     // ends up exactly as it would).
-    const auto law = knoblaw::lawForKnob<knoblaw::ScalarLanes> (knobValue, knobLawConstants());
+    const auto law = knoblaw::lawForKnob<ScalarLanes> (knobValue, knobLawConstants());
 
     setLiveCircuit (*this, { law.sideChainGain, law.logGain, law.threshold }, law.attackResistance,
                     law.releaseResistance, law.circuitGainDb, driveForLevel (smoothedLevelDb));

@@ -17,6 +17,7 @@
 #include "engine/Decibels.h"
 #include "engine/FastMath.h"
 #include "engine/KnobGlide.h"
+#include "engine/ScalarLanes.h"
 
 namespace vesk
 {
@@ -37,26 +38,6 @@ namespace
         // sample of a knob glide.
         constexpr double perTravelSplit = 1.0 / travelSplit;
         constexpr double perSideChainInputOhm = 1.0 / sideChainInputOhm;
-
-        // Plain doubles, one knob value at a time.
-        struct ScalarLanes
-        {
-            using V = double;
-            using Mask = bool;
-            static constexpr int width = 1;
-
-            static V load (const double* p) noexcept { return *p; }
-            static void store (double* p, V v) noexcept { *p = v; }
-            static V broadcast (double x) noexcept { return x; }
-            static V min (V a, V b) noexcept { return b < a ? b : a; }
-            static V max (V a, V b) noexcept { return a < b ? b : a; }
-            static Mask greater (V a, V b) noexcept { return a > b; }
-            static Mask less (V a, V b) noexcept { return a < b; }
-            static Mask lessEqual (V a, V b) noexcept { return a <= b; }
-            static V select (Mask m, V a, V b) noexcept { return m ? a : b; }
-            static V exp (V x) noexcept { return fastmath::fastExp (x); }
-            static V log (V x) noexcept { return fastmath::fastLog (x); }
-        };
 
         /** The knob law's resistors and side-chain values at a knob. */
         template <typename L>
