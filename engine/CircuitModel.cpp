@@ -232,8 +232,15 @@ namespace
         return element;
     }
 
-    Element fourSubStepsPortable (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
-                                  double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+    // Everything the sub-steps call is inlined into this one function, as in
+    // the fused build: the chain from one sub-step to the next runs without a
+    // call in it.
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__ ((flatten))
+#endif
+    Element
+    fourSubStepsPortable (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+                          double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
     {
         return fourSubSteps (d, state, level, subSamples, numActiveChannels);
     }
