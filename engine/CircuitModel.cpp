@@ -97,8 +97,9 @@ void CompressorEngine::refreshSubStep() noexcept
     // The circuit values are public and change through applyCircuit, prepare,
     // the knob's glide or a test that sets them directly; whatever changed
     // them, the derived values follow here. (process() calls this at the
-    // start of each block and after each glide step; computeGainElement and
-    // compressSubSamples on every call.) A NaN never matches and so is
+    // start of each block, and a glide step sets the values the same way
+    // from its run; computeGainElement and compressSubSamples call this on
+    // every call.) A NaN never matches and so is
     // derived afresh every time, which keeps it behaving as it would without
     // the derived values.
     auto& d = subStep;

@@ -295,8 +295,8 @@ private:
 
     /** Brings the values the sub-steps use up to date with the circuit
         values. process() does so at the start of a block, where a caller may
-        have changed them, and after each glide step, the only place within
-        a block that does. */
+        have changed them; within a block only a glide step changes them, and
+        it brings them up to date itself (takeGlideStep). */
     void refreshSubStep() noexcept;
 
     /** compressSubSamples on sub-step values already refreshed. */
