@@ -1,51 +1,124 @@
 // The calibrator's simulations one record at a time, the portable path, and
 // the choice between it and the wide path.
 #include "engine/CalibratorKernel.h"
-#include "engine/FastMath.h"
+#include "engine/ScalarLanes.h"
 
 #include <cmath>
 #include <cstdint>
 
+// Every x86-64 processor has SSE2; elsewhere the records go one at a time.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define VESK_SIMULATION_PAIRS 1
+#else
+#define VESK_SIMULATION_PAIRS 0
+#endif
+
 namespace vesk
 {
+#if VESK_SIMULATION_PAIRS
 namespace
 {
-    struct ScalarLanes
+    // All twelve records at once as six SSE2 registers of two: the portable
+    // path's own vectors, to the same bits as one record at a time (the same
+    // operations, none of them fused), with six independent chains to
+    // interleave.
+    struct PairLanes
     {
-        using V = double;
-        using Mask = bool;
-        static constexpr int width = 1;
+        struct V
+        {
+            __m128d r[6];
+        };
 
-        static V load (const double* p) noexcept { return *p; }
-        static void store (double* p, V v) noexcept { *p = v; }
-        static V broadcast (double x) noexcept { return x; }
-        static V min (V a, V b) noexcept { return b < a ? b : a; }
-        static V max (V a, V b) noexcept { return a < b ? b : a; }
-        static V abs (V a) noexcept { return std::abs (a); }
-        static V sqrt (V a) noexcept { return std::sqrt (a); }
-        static V floor (V a) noexcept { return std::floor (a); }
-        static Mask greater (V a, V b) noexcept { return a > b; }
-        static Mask lessEqual (V a, V b) noexcept { return a <= b; }
-        static V select (Mask m, V a, V b) noexcept { return m ? a : b; }
+        using Mask = V;
+        static constexpr int width = 12;
+
+        template <typename Op>
+        static V each (Op op) noexcept
+        {
+            return { { op (0), op (1), op (2), op (3), op (4), op (5) } };
+        }
+
+        static V load (const double* p) noexcept
+        {
+            return each ([p] (int i) { return _mm_load_pd (p + 2 * i); });
+        }
+
+        static void store (double* p, V a) noexcept
+        {
+            for (int i = 0; i < 6; ++i)
+                _mm_store_pd (p + 2 * i, a.r[i]);
+        }
+
+        // clang-format off
+        static V broadcast (double x) noexcept { const auto v = _mm_set1_pd (x); return { { v, v, v, v, v, v } }; }
+        // As std::min (a, b) and std::max (a, b): b when it is smaller (larger), else a.
+        static V min (V a, V b) noexcept { return each ([&] (int i) { return _mm_min_pd (b.r[i], a.r[i]); }); }
+        static V max (V a, V b) noexcept { return each ([&] (int i) { return _mm_max_pd (b.r[i], a.r[i]); }); }
+        static V abs (V a) noexcept { return each ([&] (int i) { return _mm_andnot_pd (_mm_set1_pd (-0.0), a.r[i]); }); }
+        static V sqrt (V a) noexcept { return each ([&] (int i) { return _mm_sqrt_pd (a.r[i]); }); }
+        static Mask greater (V a, V b) noexcept { return each ([&] (int i) { return _mm_cmpgt_pd (a.r[i], b.r[i]); }); }
+        static Mask lessEqual (V a, V b) noexcept { return each ([&] (int i) { return _mm_cmple_pd (a.r[i], b.r[i]); }); }
+        static V select (Mask m, V a, V b) noexcept { return each ([&] (int i) { return _mm_or_pd (_mm_and_pd (m.r[i], a.r[i]), _mm_andnot_pd (m.r[i], b.r[i])); }); }
+        // clang-format on
+
+        // The kernel floors only whole-number exponents' sums within
+        // [-1000, 1000]: truncated through a 32-bit integer, one less where
+        // that went up.
+        static V floor (V a) noexcept
+        {
+            return each ([&] (int i) {
+                const auto truncated = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (a.r[i]));
+                return _mm_sub_pd (truncated, _mm_and_pd (_mm_cmpgt_pd (truncated, a.r[i]), _mm_set1_pd (1.0)));
+            });
+        }
 
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
-            const auto bits = fastmath::detail::bitsOf (r);
-            exponent = (double) ((int) ((bits >> 52) & 0x7ff) - 1023);
-            mantissa = fastmath::detail::fromBits ((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+            for (int i = 0; i < 6; ++i)
+            {
+                const auto bits = _mm_castpd_si128 (r.r[i]);
+
+                // The exponent field dropped into the mantissa of 2^52 turns
+                // into a double without an integer conversion.
+                const auto field = _mm_or_si128 (_mm_srli_epi64 (bits, 52), _mm_set1_epi64x (0x4330000000000000ll));
+                exponent.r[i] = _mm_sub_pd (_mm_castsi128_pd (field), _mm_set1_pd (4503599627370496.0 + 1023.0));
+
+                const auto fraction = _mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffll));
+                mantissa.r[i] = _mm_castsi128_pd (_mm_or_si128 (fraction, _mm_set1_epi64x (0x3ff0000000000000ll)));
+            }
         }
 
-        // n is a whole number in [-1000, 1000]: written straight into the exponent.
+        // n is a whole number in [-1000, 1000]; 2^52 + n + 1023 holds the
+        // biased exponent in its low bits, which move up into place.
         static V timesPowerOfTwo (V p, V n) noexcept
         {
-            return p * fastmath::detail::fromBits ((std::uint64_t) ((std::int64_t) n + 1023) << 52);
+            return each ([&] (int i) {
+                const auto biased = _mm_add_pd (n.r[i], _mm_set1_pd (4503599627370496.0 + 1023.0));
+                const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (biased), 52));
+                return _mm_mul_pd (p.r[i], scale);
+            });
         }
     };
+
+    using V = PairLanes::V;
+
+    // clang-format off
+    inline V operator+ (V a, V b) noexcept { return PairLanes::each ([&] (int i) { return _mm_add_pd (a.r[i], b.r[i]); }); }
+    inline V operator- (V a, V b) noexcept { return PairLanes::each ([&] (int i) { return _mm_sub_pd (a.r[i], b.r[i]); }); }
+    inline V operator* (V a, V b) noexcept { return PairLanes::each ([&] (int i) { return _mm_mul_pd (a.r[i], b.r[i]); }); }
+    inline V operator/ (V a, V b) noexcept { return PairLanes::each ([&] (int i) { return _mm_div_pd (a.r[i], b.r[i]); }); }
+    // clang-format on
 }
+#endif
 
 void stepSimulations (BreakpointBank& bank, const SimulationStep& step) noexcept
 {
+#if VESK_SIMULATION_PAIRS
+    kernel::stepBank<PairLanes> (bank, step);
+#else
     kernel::stepBank<ScalarLanes> (bank, step);
+#endif
 }
 
 double fastPow1062 (double r) noexcept

@@ -4,6 +4,7 @@
 #include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/GainLaw.h"
+#include "engine/KnobLawKernel.h"
 #include "engine/SideChainNetwork.h"
 
 #include <algorithm>
@@ -25,8 +26,9 @@ namespace
 
     CompressorEngine::Knee kneeFor (double thresholdVolts, double gain) noexcept
     {
-        const auto halfWidth = kneeFactor * thresholdVolts;
-        return { halfWidth - thresholdVolts, 2.0 * halfWidth, thresholdVolts + halfWidth, gain * (0.25 / halfWidth), gain };
+        double k[5];
+        knoblaw::kneeFor<ScalarLanes> (thresholdVolts, gain, k);
+        return { k[0], k[1], k[2], k[3], k[4] };
     }
 
     // Quadratic over threshold +- half-width, meeting zero below and the
@@ -45,20 +47,9 @@ namespace
     // diode conducts, 0 while it does not.
     NetworkStep::Diode solveDiode (double ga, double releaseOhm, double period) noexcept
     {
-        const auto [a, b, c, det, driveTerm] = network::termsFor (ga, 1.0 / releaseOhm, period);
-        const auto perDet = 1.0 / det;
-
-        // new V1 = (p (1 + c) + q b) / det and new V2 = (q (1 + a) + p c) / det
-        // with p = (1 - a) V1 + b V2 + driveTerm u and q = c V1 + (1 - c) V2,
-        // gathered per state and for the drive.
-        NetworkStep::Diode d;
-        d.v1FromV1 = ((1.0 - a) * (1.0 + c) + c * b) * perDet;
-        d.v1FromV2 = (b * (1.0 + c) + (1.0 - c) * b) * perDet;
-        d.v1FromDrive = driveTerm * (1.0 + c) * perDet;
-        d.v2FromV1 = (c * (1.0 + a) + (1.0 - a) * c) * perDet;
-        d.v2FromV2 = ((1.0 - c) * (1.0 + a) + b * c) * perDet;
-        d.v2FromDrive = driveTerm * c * perDet;
-        return d;
+        double v[6];
+        knoblaw::solveDiode<ScalarLanes> (ga, releaseOhm, period, v);
+        return { v[0], v[1], v[2], v[3], v[4], v[5] };
     }
 
     NetworkStep solveNetwork (double attackConductanceSiemens, double releaseOhm, double period) noexcept
@@ -106,8 +97,9 @@ void CompressorEngine::refreshSubStep() noexcept
     // The circuit values are public and change through applyCircuit, prepare,
     // the knob's glide or a test that sets them directly; whatever changed
     // them, the derived values follow here. (process() calls this at the
-    // start of each block and after each glide step; computeGainElement and
-    // compressSubSamples on every call.) A NaN never matches and so is
+    // start of each block, and a glide step sets the values the same way
+    // from its run; computeGainElement and compressSubSamples call this on
+    // every call.) A NaN never matches and so is
     // derived afresh every time, which keeps it behaving as it would without
     // the derived values.
     auto& d = subStep;
@@ -241,8 +233,15 @@ namespace
         return element;
     }
 
-    Element fourSubStepsPortable (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
-                                  double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+    // Everything the sub-steps call is inlined into this one function, as in
+    // the fused build: the chain from one sub-step to the next runs without a
+    // call in it.
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__ ((flatten))
+#endif
+    Element
+    fourSubStepsPortable (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
+                          double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
     {
         return fourSubSteps (d, state, level, subSamples, numActiveChannels);
     }

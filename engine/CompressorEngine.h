@@ -3,6 +3,7 @@
 #include "engine/CalibratorSimulation.h"
 #include "engine/CircuitSettings.h"
 #include "engine/HalfbandFilters.h"
+#include "engine/KnobGlide.h"
 
 #include <limits>
 #include <vector>
@@ -294,12 +295,43 @@ private:
 
     /** Brings the values the sub-steps use up to date with the circuit
         values. process() does so at the start of a block, where a caller may
-        have changed them, and after each glide step, the only place within
-        a block that does. */
+        have changed them; within a block only a glide step changes them, and
+        it brings them up to date itself (takeGlideStep). */
     void refreshSubStep() noexcept;
 
     /** compressSubSamples on sub-step values already refreshed. */
     double runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept;
+
+    /** The knob's next values on its glide and their circuit values, formed
+        a run at a time; glideNext is the entry the next glide step takes, of
+        glideSteps formed. Each block forms its own runs, as setKnob may have
+        moved the glide between blocks. */
+    GlideRun glideRun;
+    int glideNext = 0;
+    int glideSteps = 0;
+
+    /** Forms the glide's next run, of at most maxSteps steps. */
+    void formGlide (int maxSteps) noexcept;
+
+    /** followKnob and refreshSubStep at the glide's next knob value, from
+        its run. */
+    void takeGlideStep() noexcept;
+
+    /** knobSegment of a knob value, kept for the last value asked: on a
+        glide the side-chain shift asks for the old knob value and the new,
+        and the make-up for the new one again. */
+    KnobSegment segmentAt (double knobValue) noexcept;
+    double segmentKnob = std::numeric_limits<double>::quiet_NaN();
+    KnobSegment segment {};
+
+    /** updateOutputGain, but for the calibrator's correction at the knob,
+        which it keeps from the last time it formed it as long as the knob
+        stays. Only for the per-sample loop, which forgets the kept
+        correction at the start of each block and whenever the corrections
+        change. */
+    void updateOutputGainForLevel() noexcept;
+    double makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
+    double makeupCorrectionDb = 0.0;
 
     /** The loudness table's column at the last knob value updateOutputGain saw. */
     double makeupColumnKnob = std::numeric_limits<double>::quiet_NaN();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vesk
 {
@@ -53,6 +54,10 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
     double largestF = gainElementRest;
     double sub[2][4] {};
     refreshSubStep();
+    glideNext = glideSteps = 0;
+
+    // A caller may have changed the corrections since the last block.
+    makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -63,13 +68,15 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 
         if (glideRemaining > 0)
         {
+            if (glideNext == glideSteps)
+                formGlide (numSamples - i);
+
             const auto oldKnob = knob;
             --glideRemaining;
-            knob = glideRemaining == 0 ? knobTarget : knob + knobStep;
+            knob = glideRun.knob[glideNext];
             changed = true;
             shiftSidechainForKnob (oldKnob, knob);
-            followKnob (knob);
-            refreshSubStep();
+            takeGlideStep();
         }
 
         updateCorrections (changed);

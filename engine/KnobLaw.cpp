@@ -5,6 +5,7 @@
 #include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
+#include "engine/KnobLawKernel.h"
 #include "engine/SideChainNetwork.h"
 
 #include <algorithm>
@@ -17,12 +18,10 @@ namespace
 {
     using namespace circuit;
 
-    // The knob runs a 150-step travel; the first 50 steps bring the side-chain
-    // amplifier's feedback resistor from 56k to 2M2 and the attack resistor
-    // from 1k down to 220 ohm, the rest take the feedback on to 45M and the
-    // release resistor from 27k down to 8k3.
-    constexpr double knobTravel = 1.5;
-    constexpr double travelSplit = 50.0;
+    using knoblaw::knobTravel;
+    using knoblaw::perTravelSplit;
+    using knoblaw::travelSplit;
+
     constexpr double r1LowerBase = r1SplitOhm / r1StartOhm;
     constexpr double r1UpperBase = r1TaperOhm / r1SplitOhm;
     constexpr double attackBase = attackSplitOhm / attackStartOhm;
@@ -42,11 +41,6 @@ namespace
     const double attackEndOhm = attackStartOhm * alongTravel (logAttackBase, 1.0);
     const double releaseRestOhm = releaseStartOhm * alongTravel (logReleaseBase, 0.0);
 
-    // Products with the reciprocals rather than quotients: these run on every
-    // sample of a knob glide.
-    constexpr double perTravelSplit = 1.0 / travelSplit;
-    constexpr double perSideChainInputOhm = 1.0 / sideChainInputOhm;
-
     // d along the first 50 steps of the travel, in units of 50 steps (0..1,
     // 1 above the split), and beyond the split in the same units (0 below
     // it, up to 2 at the end of the 150-step travel).
@@ -59,7 +53,6 @@ namespace
                                 : r1SplitOhm * alongTravel (logR1UpperBase, upperFraction (d));
     }
 
-    // Inlined into the knob's glide, which runs them on every sample.
     [[gnu::always_inline]] inline double attackResistanceFor (double d) { return attackStartOhm * alongTravel (logAttackBase, lowerFraction (d)); }
     [[gnu::always_inline]] inline double releaseResistanceFor (double d) { return releaseStartOhm * alongTravel (logReleaseBase, upperFraction (d)); }
 
@@ -72,7 +65,7 @@ namespace
 
     [[gnu::always_inline]] inline SideChain sideChainFor (double r1)
     {
-        const auto gain = r1 * perSideChainInputOhm + 1.0;
+        const auto gain = r1 * knoblaw::perSideChainInputOhm + 1.0;
         const auto logGain = fastmath::fastLog (gain);
         return { gain, logGain, fastmath::fastExp (thresholdExponent * logGain) };
     }
@@ -188,6 +181,19 @@ void CompressorEngine::applyCircuit (const CircuitSettings& settings)
     outputGain = dbToGain (outputGainDb);
 }
 
+const KnobLawConstants& knobLawConstants() noexcept
+{
+    // Formed here rather than read from the file's own constants, which a
+    // caller in another file's static initialisation could find unset.
+    static const KnobLawConstants constants { std::log (r1LowerBase),
+                                              std::log (r1UpperBase),
+                                              std::log (attackBase),
+                                              std::log (releaseBase),
+                                              attackStartOhm * fastmath::fastExp (std::log (attackBase)),
+                                              releaseStartOhm * fastmath::fastExp (0.0) };
+    return constants;
+}
+
 void CompressorEngine::followKnob (double knobValue)
 {
     // applyCircuit (circuitForKnob (knobValue, smoothedLevelDb)) with less
@@ -196,13 +202,77 @@ void CompressorEngine::followKnob (double knobValue)
     // the make-up is left to updateOutputGain, which runs later in the same
     // input sample and sets it from the same table value (so the output gain
     // ends up exactly as it would).
-    const auto d = knobTravel * clampKnob (knobValue);
-    const auto sideChain = sideChainFor (r1For (d));
-    const auto below = d < travelSplit;
+    const auto law = knoblaw::lawForKnob<ScalarLanes> (knobValue, knobLawConstants());
 
-    setLiveCircuit (*this, sideChain, below ? attackResistanceFor (d) : attackEndOhm,
-                    below ? releaseRestOhm : releaseResistanceFor (d),
-                    circuitGainDbFor (sideChain.logGain, d), driveForLevel (smoothedLevelDb));
+    setLiveCircuit (*this, { law.sideChainGain, law.logGain, law.threshold }, law.attackResistance,
+                    law.releaseResistance, law.circuitGainDb, driveForLevel (smoothedLevelDb));
+}
+
+void CompressorEngine::formGlide (int maxSteps) noexcept
+{
+    // The glide's coming knob values, as the per-sample steps reach them.
+    auto k = knob;
+    auto remaining = glideRemaining;
+    glideSteps = 0;
+
+    for (int j = 0; j < GlideRun::length; ++j)
+    {
+        if (glideSteps < maxSteps && remaining > 0)
+        {
+            --remaining;
+            k = remaining == 0 ? knobTarget : k + knobStep;
+            ++glideSteps;
+        }
+
+        glideRun.knob[j] = k;
+        glideRun.period[j] = subPeriod;
+    }
+
+    glideNext = 0;
+
+    if (useWideSimulation)
+        formGlideRunWide (glideRun);
+    else
+        formGlideRun (glideRun);
+}
+
+void CompressorEngine::takeGlideStep() noexcept
+{
+    const auto& r = glideRun;
+    const auto j = glideNext++;
+
+    // What followKnob (knob) sets ...
+    sideChainGain = r.sideChainGain[j];
+    threshold = r.threshold[j];
+    attackConductance = r.attackConductance[j];
+    releaseResistance = r.releaseResistance[j];
+    circuitGain = r.circuitGain[j];
+    setDrive (driveForLevel (smoothedLevelDb));
+    peakSlope = peakStageSlope;
+    settingsChanged = true;
+    peakThreshold = r.peakThreshold[j];
+
+    // ... and what refreshSubStep derives from it.
+    auto& d = subStep;
+    d.attackConductance = attackConductance;
+    d.releaseResistance = releaseResistance;
+    d.period = r.period[j];
+    d.threshold = threshold;
+    d.sideChainGain = sideChainGain;
+    d.peakThreshold = peakThreshold;
+    d.peakSlope = peakSlope;
+
+    const auto diode = [j] (const double (&f)[6][GlideRun::length]) {
+        return NetworkStep::Diode { f[0][j], f[1][j], f[2][j], f[3][j], f[4][j], f[5][j] };
+    };
+    const auto knee = [j] (const double (&f)[5][GlideRun::length]) {
+        return Knee { f[0][j], f[1][j], f[2][j], f[3][j], f[4][j] };
+    };
+
+    d.network.charging = diode (r.charging);
+    d.network.idle = diode (r.idle);
+    d.knee = knee (r.knee);
+    d.peakKnee = knee (r.peakKnee);
 }
 
 void CompressorEngine::prepareBreakpoints()
@@ -246,13 +316,25 @@ void CompressorEngine::prepareBreakpoints()
     }
 }
 
+KnobSegment CompressorEngine::segmentAt (double knobValue) noexcept
+{
+    // A NaN never matches and is looked up afresh.
+    if (! (knobValue == segmentKnob))
+    {
+        segmentKnob = knobValue;
+        segment = knobSegment (knobValue);
+    }
+
+    return segment;
+}
+
 void CompressorEngine::shiftSidechainForKnob (double oldKnob, double newKnob)
 {
     // The live side chain moves by as much as the simulated ones differ
     // between the two knob positions, so a knob move does not leave it charged
     // for the old setting.
-    const auto from = knobSegment (oldKnob);
-    const auto to = knobSegment (newKnob);
+    const auto from = segmentAt (oldKnob);
+    const auto to = segmentAt (newKnob);
 
     const auto at = [] (const double* state, KnobSegment s) {
         return state[s.index] + s.fraction * (state[s.index + 1] - state[s.index]);

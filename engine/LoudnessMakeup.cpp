@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace vesk
 {
@@ -284,7 +285,7 @@ void CompressorEngine::updateCorrections (bool changed)
     if (--correctionCountdown > 0)
     {
         if (changed)
-            updateOutputGain();
+            updateOutputGainForLevel();
 
         return;
     }
@@ -312,13 +313,23 @@ void CompressorEngine::updateCorrections (bool changed)
 
 void CompressorEngine::updateOutputGain()
 {
-    const auto segment = knobSegment (knob);
-    const auto* corrections = breakpoints.correctionDb;
-    const auto correctionDb = corrections[segment.index]
-                              + segment.fraction * (corrections[segment.index + 1] - corrections[segment.index]);
+    makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
+    updateOutputGainForLevel();
+}
 
+void CompressorEngine::updateOutputGainForLevel() noexcept
+{
     // Only the calibrator's correction is limited; the table and the drive
     // always apply in full.
+    if (! (knob == makeupCorrectionKnob))
+    {
+        const auto at = segmentAt (knob);
+        const auto* corrections = breakpoints.correctionDb;
+        const auto correctionDb = corrections[at.index] + at.fraction * (corrections[at.index + 1] - corrections[at.index]);
+        makeupCorrectionDb = std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
+        makeupCorrectionKnob = knob;
+    }
+
     // The knob rests far more often than the part level, so the table's
     // column is kept for the last knob value.
     if (! (knob == makeupColumnKnob))
@@ -327,8 +338,7 @@ void CompressorEngine::updateOutputGain()
         makeupColumn = LoudnessColumn::at (knob);
     }
 
-    const auto gainDb = makeupColumn.atLevel (smoothedLevelDb) - driveDb
-                        + std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
+    const auto gainDb = makeupColumn.atLevel (smoothedLevelDb) - driveDb + makeupCorrectionDb;
 
     if (differs (gainDb, outputGainDb))
     {

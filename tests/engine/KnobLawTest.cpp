@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 using namespace vesk;
 
@@ -129,6 +132,87 @@ TEST (KnobLaw, GlideReDerivesTheCircuitAtEverySample)
 
     EXPECT_EQ (engine.knob, 100.0);
     EXPECT_EQ (engine.glideRemaining, 0);
+}
+
+TEST (KnobLaw, GlideInBlocksOfAnySizeSetsTheCircuitAsFollowingTheKnobDoes)
+{
+    // The glide forms its circuit values several knob values ahead, on the
+    // wide path several at once; at the end of every block they must be
+    // exactly those of followKnob and the sub-steps' own refresh at the knob
+    // reached. Up across the split of the travel, back down, and to the end.
+    struct Case
+    {
+        const char* name;
+        bool wide;
+        int blockSize;
+    };
+    const Case cases[] { { "portable1", false, 1 }, { "portable7", false, 7 }, { "portable512", false, 512 }, { "wide1", true, 1 }, { "wide3", true, 3 }, { "wide13", true, 13 }, { "wide512", true, 512 } };
+
+    for (const auto& c : cases)
+    {
+        if (c.wide && ! wideSimulationAvailable())
+            continue;
+
+        SCOPED_TRACE (c.name);
+        auto engine = preparedEngine (48000, 10);
+        engine.useWideSimulation = c.wide;
+        std::vector<float> left ((size_t) c.blockSize), right ((size_t) c.blockSize);
+        float* io[] { left.data(), right.data() };
+
+        constexpr double targets[] { 90.0, 20.0, 100.0 };
+        int leg = -1;
+
+        for (int start = 0; start < 7200; start += c.blockSize)
+        {
+            // A new target at the first block from 0, 1800 and 3000 on.
+            const auto nextLeg = start < 1800 ? 0 : start < 3000 ? 1
+                                                                 : 2;
+
+            if (nextLeg != leg)
+                engine.setKnob (targets[leg = nextLeg]);
+
+            std::fill (left.begin(), left.end(), 0.25f);
+            std::fill (right.begin(), right.end(), -0.1f);
+            engine.process (io, 2, c.blockSize);
+
+            // The sub-steps derive everything afresh from values they have
+            // not seen.
+            auto followed = engine;
+            followed.subStep = {};
+            followed.followKnob (engine.knob);
+            double sub[2][4] {};
+            followed.compressSubSamples (sub, 2);
+
+            const auto& a = engine.subStep;
+            const auto& b = followed.subStep;
+            const double pairs[][2] {
+                { engine.sideChainGain, followed.sideChainGain },
+                { engine.threshold, followed.threshold },
+                { engine.peakThreshold, followed.peakThreshold },
+                { engine.attackConductance, followed.attackConductance },
+                { engine.releaseResistance, followed.releaseResistance },
+                { engine.circuitGain, followed.circuitGain },
+                { engine.inputGain, followed.inputGain },
+                { a.network.charging.v1FromV1, b.network.charging.v1FromV1 },
+                { a.network.charging.v1FromV2, b.network.charging.v1FromV2 },
+                { a.network.charging.v1FromDrive, b.network.charging.v1FromDrive },
+                { a.network.charging.v2FromV1, b.network.charging.v2FromV1 },
+                { a.network.charging.v2FromV2, b.network.charging.v2FromV2 },
+                { a.network.charging.v2FromDrive, b.network.charging.v2FromDrive },
+                { a.network.idle.v1FromV1, b.network.idle.v1FromV1 },
+                { a.network.idle.v2FromV2, b.network.idle.v2FromV2 },
+                { a.knee.offset, b.knee.offset },
+                { a.knee.curveGain, b.knee.curveGain },
+                { a.peakKnee.top, b.peakKnee.top },
+                { a.peakKnee.curveGain, b.peakKnee.curveGain },
+            };
+
+            for (size_t i = 0; i < std::size (pairs); ++i)
+                ASSERT_EQ (pairs[i][0], pairs[i][1]) << "value " << i << " at sample " << start + c.blockSize << ", knob " << engine.knob;
+        }
+
+        EXPECT_EQ (engine.knob, 100.0);
+    }
 }
 
 TEST (KnobLaw, FollowingTheKnobSetsTheCircuitAsApplyingItsSettingsDoes)

@@ -223,6 +223,47 @@ TEST (Calibrator, CorrectionBetweenBreakpointsIsTheLinearMix)
     EXPECT_NEAR (engine->outputGainDb, loudnessTableLookup (37.5, -24) + 3.75, 1e-12);
 }
 
+TEST (Calibrator, MakeUpTakesCorrectionsChangedBetweenBlocks)
+{
+    // Between the calibrator's updates of its corrections, a block whose part
+    // level still glides moves the make-up on every sample; it must do so with
+    // the corrections as they stand, whoever set them last, at a resting knob
+    // and on a glide.
+    for (const auto glide : { false, true })
+    {
+        SCOPED_TRACE (glide ? "glide" : "resting");
+        auto engine = preparedEngine (45);
+        const auto drums = drumLoop (48000, 0.5);
+        render (*engine, drums);
+
+        if (glide)
+            engine->setKnob (80);
+
+        for (const auto correctionDb : { 4.0, -7.0, 0.5 })
+        {
+            // Three samples, none of which forms the corrections afresh.
+            while (engine->correctionCountdown <= 4)
+            {
+                float left[1] { 0.1f }, right[1] { 0.1f };
+                float* io[] { left, right };
+                engine->process (io, 2, 1);
+            }
+
+            for (auto& corr : engine->breakpoints.correctionDb)
+                corr = correctionDb;
+
+            float left[3] { 0.1f, -0.2f, 0.3f }, right[3] { 0.1f, -0.2f, 0.3f };
+            float* io[] { left, right };
+            engine->process (io, 2, 3);
+
+            auto expected = *engine;
+            expected.updateOutputGain();
+            ASSERT_NE (engine->smoothedLevelDb, engine->partLevelDb);
+            EXPECT_EQ (engine->outputGainDb, expected.outputGainDb) << correctionDb;
+        }
+    }
+}
+
 TEST (Calibrator, SilenceFromTheStartLeavesTheTableValue)
 {
     auto engine = preparedEngine (70);

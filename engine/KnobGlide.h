@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/CircuitConstants.h"
+
+namespace vesk
+{
+/** The logarithms and resting values of the knob law, formed once; what the
+    glide needs to turn knob values into circuit values. */
+struct KnobLawConstants
+{
+    double logR1LowerBase, logR1UpperBase, logAttackBase, logReleaseBase;
+    double attackEndOhm, releaseRestOhm;
+};
+
+const KnobLawConstants& knobLawConstants() noexcept;
+
+/** The circuit values of a run of knob values on a glide, and what the live
+    sub-steps derive from them, one array entry per knob value: those of
+    followKnob followed by the sub-steps' refresh, formed for the whole run
+    at once. */
+struct GlideRun
+{
+    static constexpr int length = 8;
+
+    alignas (32) double knob[length] {};
+    alignas (32) double period[length] {};
+
+    alignas (32) double sideChainGain[length] {};
+    alignas (32) double threshold[length] {};
+    alignas (32) double peakThreshold[length] {};
+    alignas (32) double attackConductance[length] {};
+    alignas (32) double releaseResistance[length] {};
+    alignas (32) double circuitGain[length] {};
+
+    // The network's step while the diode charges and while it idles, and the
+    // two knees, field by field in the order of their structs.
+    alignas (32) double charging[6][length] {};
+    alignas (32) double idle[6][length] {};
+    alignas (32) double knee[5][length] {};
+    alignas (32) double peakKnee[5][length] {};
+};
+
+/** Fills a run's circuit values from its knob and period entries,
+    portably. */
+void formGlideRun (GlideRun& run) noexcept;
+
+/** The same with AVX2, four knob values at once and to the same bits; call
+    only where wideSimulationAvailable(). */
+void formGlideRunWide (GlideRun& run) noexcept;
+
+} // namespace vesk
