@@ -450,6 +450,13 @@ void forkAChildThatRunsTheLoop (TestHost& host, const clap_plugin_t& p, ChildWor
 
 TEST_F (GuiFixture, AHostThatForkedStillGetsAWorkingEditor)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // This compiler's AddressSanitizer takes no lock around fork(): a child
+    // forked while another thread is inside its allocator waits for ever on
+    // the first allocation, whatever the plug-in does.
+    GTEST_SKIP() << "a forked child of a threaded process cannot allocate safely under this AddressSanitizer";
+#endif
+
     const struct
     {
         const char* name;
