@@ -253,10 +253,11 @@ private:
         juce::AffineTransform toPhysical; // picture pixels to the component's physical pixels
         juce::Image image;                // invalid until the art thread hands it back
         juce::Point<int> origin;          // physical pixel of the image's top left
-        // drawSlid's rows resampled across, fineWidth pixels of four
-        // channels each, unrounded: 256 times a level.
+        // drawSlid's rows resampled across, fineWidth pixels of
+        // fineChannels channels each, unrounded: 256 times a level.
         std::shared_ptr<const std::vector<juce::uint16>> fineRows;
         int fineWidth = 0;
+        int fineChannels = 4; // 3 for an opaque picture, in the byte order of an RGB pixel
         // Per fine row, the columns (from the rows' left) that hold anything
         // but transparent pixels; empty for an empty row.
         std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
@@ -473,6 +474,7 @@ private:
     std::shared_ptr<std::atomic<int>> scaledEpoch = std::make_shared<std::atomic<int>> (0); // bumped on a drop
     int scaledPending = 0;                                                                  // scalings requested and not yet handed back
     juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
+    juce::Image opaqueSlideScratch;                                                         // the same for an opaque picture's rows
     std::map<juce::String, juce::Path> contentOutlines;                                     // per picture of warmScale, in its own pixels
     juce::Image plate;                                                                      // drawRestingBase at physical pixels; invalid until first used
     int plateLevel = -1;                                                                    // the level whose room the plate shows
