@@ -299,9 +299,15 @@ private:
     // pixels to the component's physical pixels. A new one drops them.
     void keepGeometry (float physicalScale);
     // Blits the plate, drawRestingBase composited once into one opaque
-    // picture of the component's physical pixels (made here on first use);
-    // false when the scaled pictures are off.
-    bool drawPlate (juce::Graphics&);
+    // picture of the component's physical pixels (made here on first use),
+    // except over covered (physical pixels a later layer fills whole with
+    // opaque ones); false when the scaled pictures are off.
+    bool drawPlate (juce::Graphics&, juce::Rectangle<int> covered);
+    // The physical pixels that drawArt of name over area moved by transform
+    // fills whole with opaque pixels inside clip (component pixels): empty
+    // unless it is an opaque picture that only moves and stretches.
+    juce::Rectangle<int> opaqueCover (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area,
+                                      juce::AffineTransform transform, juce::Rectangle<int> clip) const;
 
     //==========================================================================
     // Meter intake and onsets (VeskEditorMeters.cpp)

@@ -570,7 +570,45 @@ void VeskEditor::keepGeometry (float physicalScale)
     }
 }
 
-bool VeskEditor::drawPlate (juce::Graphics& g)
+juce::Rectangle<int> VeskEditor::opaqueCover (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
+                                              juce::AffineTransform transform, juce::Rectangle<int> clip) const
+{
+    if (! useScaledPictures)
+        return {};
+
+    // drawPicture draws from the decoded picture of warmScale at this density
+    // (or the same picture again, the plain way): only that one is known.
+    const auto pixelScale = std::sqrt (std::abs (transform.getDeterminant())) * skin.pixelScale (g);
+    const auto warm = warmImages.find (name);
+
+    if (artScaleIndex (pixelScale) != warmScale || warm == warmImages.end() || ! warm->second.isValid()
+        || warm->second.hasAlphaChannel())
+        return {};
+
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto placement = pictureToPhysical (warm->second, area, transform.followedBy (designToComponent()),
+                                              physicalScale);
+
+    if (placement.mat01 != 0.0f || placement.mat10 != 0.0f)
+        return {};
+
+    // A pixel wholly inside the picture's outline takes its sample at full
+    // strength, and an opaque sample replaces what was under it. The outline
+    // is filled in 256ths of a pixel after its corners have been through
+    // the transform in floats: a pixel whose edge an outline's edge only
+    // touches may come out a 256th short, so those are left to the plate.
+    const auto shown = warm->second.getBounds()
+                           .toFloat()
+                           .transformedBy (placement)
+                           .getIntersection (clip.toFloat() * physicalScale);
+    const auto left = (int) std::ceil (shown.getX()) + 1, top = (int) std::ceil (shown.getY()) + 1;
+    const auto right = (int) std::floor (shown.getRight()) - 1, bottom = (int) std::floor (shown.getBottom()) - 1;
+
+    return right > left && bottom > top ? juce::Rectangle<int> (left, top, right - left, bottom - top)
+                                        : juce::Rectangle<int>();
+}
+
+bool VeskEditor::drawPlate (juce::Graphics& g, juce::Rectangle<int> covered)
 {
     if (! useScaledPictures)
         return false;
@@ -599,6 +637,10 @@ bool VeskEditor::drawPlate (juce::Graphics& g)
 
     if (physicalScale != 1.0f)
         g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
+
+    // What a later layer replaces whole need not be put down first.
+    if (! covered.isEmpty())
+        g.excludeClipRegion (covered);
 
     g.drawImageAt (plate, 0, 0);
     return true;
