@@ -253,10 +253,11 @@ private:
         juce::AffineTransform toPhysical; // picture pixels to the component's physical pixels
         juce::Image image;                // invalid until the art thread hands it back
         juce::Point<int> origin;          // physical pixel of the image's top left
-        // drawSlid's rows resampled across, fineWidth pixels of four
-        // channels each, unrounded: 256 times a level.
+        // drawSlid's rows resampled across, fineWidth pixels of
+        // fineChannels channels each, unrounded: 256 times a level.
         std::shared_ptr<const std::vector<juce::uint16>> fineRows;
         int fineWidth = 0;
+        int fineChannels = 4; // 3 for an opaque picture, in the byte order of an RGB pixel
         // Per fine row, the columns (from the rows' left) that hold anything
         // but transparent pixels; empty for an empty row.
         std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
@@ -298,9 +299,15 @@ private:
     // pixels to the component's physical pixels. A new one drops them.
     void keepGeometry (float physicalScale);
     // Blits the plate, drawRestingBase composited once into one opaque
-    // picture of the component's physical pixels (made here on first use);
-    // false when the scaled pictures are off.
-    bool drawPlate (juce::Graphics&);
+    // picture of the component's physical pixels (made here on first use),
+    // except over covered (physical pixels a later layer fills whole with
+    // opaque ones); false when the scaled pictures are off.
+    bool drawPlate (juce::Graphics&, juce::Rectangle<int> covered);
+    // The physical pixels that drawArt of name over area moved by transform
+    // fills whole with opaque pixels inside clip (component pixels): empty
+    // unless it is an opaque picture that only moves and stretches.
+    juce::Rectangle<int> opaqueCover (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area,
+                                      juce::AffineTransform transform, juce::Rectangle<int> clip) const;
 
     //==========================================================================
     // Meter intake and onsets (VeskEditorMeters.cpp)
@@ -473,6 +480,7 @@ private:
     std::shared_ptr<std::atomic<int>> scaledEpoch = std::make_shared<std::atomic<int>> (0); // bumped on a drop
     int scaledPending = 0;                                                                  // scalings requested and not yet handed back
     juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
+    juce::Image opaqueSlideScratch;                                                         // the same for an opaque picture's rows
     std::map<juce::String, juce::Path> contentOutlines;                                     // per picture of warmScale, in its own pixels
     juce::Image plate;                                                                      // drawRestingBase at physical pixels; invalid until first used
     int plateLevel = -1;                                                                    // the level whose room the plate shows

@@ -205,12 +205,20 @@ void VeskEditor::paint (juce::Graphics& g)
         }
     };
 
+    // A pushed castle is squashed down onto the floor, drawn only above it.
+    const auto floorY = designRect ("floorY").getY();
+    const auto aboveFloor = juce::Rectangle<float> { room.getX(), std::min (room.getY(), floorY), room.getWidth(),
+                                                     std::max (0.0f, floorY - room.getY()) }
+                                .transformedBy (designToComponent())
+                                .getSmallestIntegerContainer();
+
     if (dissolving)
     {
         drawPanel (g);
         drawRoom ({});
     }
-    else if (! drawPlate (g))
+    else if (! drawPlate (g, push > 0.0f ? opaqueCover (g, roomImageName (level), room, floorSquash (push), aboveFloor)
+                                         : juce::Rectangle<int>()))
     {
         drawRestingBase (g);
     }
@@ -218,10 +226,7 @@ void VeskEditor::paint (juce::Graphics& g)
     if (push > 0.0f)
     {
         juce::Graphics::ScopedSaveState saved (g);
-        const auto floorY = designRect ("floorY").getY();
-        const juce::Rectangle<float> aboveFloor { room.getX(), std::min (room.getY(), floorY), room.getWidth(),
-                                                  std::max (0.0f, floorY - room.getY()) };
-        g.reduceClipRegion (aboveFloor.transformedBy (designToComponent()).getSmallestIntegerContainer());
+        g.reduceClipRegion (aboveFloor);
         drawRoom (floorSquash (push));
     }
 

@@ -175,6 +175,7 @@ struct Resampled
     juce::Point<int> origin;
     std::shared_ptr<const std::vector<juce::uint16>> fineRows;
     int fineWidth = 0;
+    int fineChannels = 4;
     std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
     juce::RectangleList<int> shown;
 };
@@ -220,7 +221,7 @@ Resampled resampleWhole (const juce::Image& picture, const juce::AffineTransform
         shown.offsetAll (covered.getPosition());
     }
 
-    return { scaled, covered.getPosition(), {}, 0, {}, shown };
+    return { scaled, covered.getPosition(), {}, 0, 4, {}, shown };
 }
 
 // The picture's rows resampled across only (placement has no turn and no
@@ -228,7 +229,9 @@ Resampled resampleWhole (const juce::Image& picture, const juce::AffineTransform
 // each is the renderer's own filter across, unclipped, so the outline's soft
 // left and right edges still come from the clip it is drawn through. The
 // channels are kept unrounded (256 times a level) so that the filter down
-// at paint time rounds once, where the renderer does.
+// at paint time rounds once, where the renderer does. An opaque picture's
+// rows keep only the three colour channels, in the order an RGB pixel lies
+// in memory: filtered down they are opaque lines, blitted as copies.
 Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransform& placement)
 {
     const auto left = placement.mat02, right = placement.mat02 + placement.mat00 * (float) picture.getWidth();
@@ -252,7 +255,20 @@ Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransfor
         weight[(size_t) x] = (juce::uint32) (hiRes & 255);
     }
 
-    auto rows = std::make_shared<std::vector<juce::uint16>> ((size_t) width * (size_t) picture.getHeight() * 4);
+    // The bit position in an ARGB value of each channel, in the order the
+    // rows keep them.
+    const auto channels = opaque ? 3 : 4;
+    int shifts[4] = { 0, 8, 16, 24 };
+
+    if (opaque)
+    {
+        shifts[juce::PixelRGB::indexR] = 16;
+        shifts[juce::PixelRGB::indexG] = 8;
+        shifts[juce::PixelRGB::indexB] = 0;
+    }
+
+    auto rows = std::make_shared<std::vector<juce::uint16>> ((size_t) width * (size_t) picture.getHeight()
+                                                             * (size_t) channels);
     auto spans = std::make_shared<std::vector<juce::Range<int>>> ((size_t) picture.getHeight());
     auto* out = rows->data();
 
@@ -266,8 +282,8 @@ Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransfor
             const auto a = pixelAt (line + low[(size_t) x], opaque), b = pixelAt (line + high[(size_t) x], opaque);
             const auto w = weight[(size_t) x];
 
-            for (int shift = 0; shift < 32; shift += 8)
-                *out++ = (juce::uint16) (((a >> shift) & 255) * (256 - w) + ((b >> shift) & 255) * w);
+            for (int c = 0; c < channels; ++c)
+                *out++ = (juce::uint16) (((a >> shifts[c]) & 255) * (256 - w) + ((b >> shifts[c]) & 255) * w);
 
             // Premultiplied: a pixel is transparent only when all of it is 0.
             if ((a != 0 && w < 256) || (b != 0 && w > 0))
@@ -280,7 +296,7 @@ Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransfor
         (*spans)[(size_t) y] = first < last ? juce::Range<int> (first, last) : juce::Range<int>();
     }
 
-    return { {}, { firstColumn, 0 }, std::move (rows), width, std::move (spans), {} };
+    return { {}, { firstColumn, 0 }, std::move (rows), width, channels, std::move (spans), {} };
 }
 }
 
@@ -377,6 +393,7 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
                     p.origin = made.origin;
                     p.fineRows = made.fineRows;
                     p.fineWidth = made.fineWidth;
+                    p.fineChannels = made.fineChannels;
                     p.fineSpans = made.fineSpans;
                     p.shown = made.shown;
                 }
@@ -419,7 +436,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
 
     const auto rows = found.fineRows;
     const auto spans = found.fineSpans;
-    const auto left = found.origin.x, rowsWidth = found.fineWidth;
+    const auto left = found.origin.x, rowsWidth = found.fineWidth, channels = found.fineChannels;
 
     juce::Graphics::ScopedSaveState saved (g);
 
@@ -480,20 +497,27 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     if (columns.isEmpty() || lines.isEmpty())
         return true;
 
-    if (slideScratch.getWidth() < columns.getLength() || slideScratch.getHeight() < lines.getLength())
-        slideScratch = juce::Image (juce::Image::ARGB, juce::jmax (columns.getLength(), slideScratch.getWidth()),
-                                    juce::jmax (lines.getLength(), slideScratch.getHeight()), false);
+    // Opaque rows filter into an opaque scratch, which blits as a copy. Every
+    // pixel of an opaque picture's rows shows, so none of its lines has the
+    // cleared margins below, which would be black there.
+    auto& lineScratch = channels == 3 ? opaqueSlideScratch : slideScratch;
+
+    if (lineScratch.getWidth() < columns.getLength() || lineScratch.getHeight() < lines.getLength())
+        lineScratch = juce::Image (channels == 3 ? juce::Image::RGB : juce::Image::ARGB,
+                                   juce::jmax (columns.getLength(), lineScratch.getWidth()),
+                                   juce::jmax (lines.getLength(), lineScratch.getHeight()), false);
 
     {
-        const juce::Image::BitmapData scratch (slideScratch, juce::Image::BitmapData::writeOnly);
-        const auto rowStride = (size_t) rowsWidth * 4;
+        const juce::Image::BitmapData scratch (lineScratch, juce::Image::BitmapData::writeOnly);
+        jassert (scratch.pixelStride == channels);
+        const auto rowStride = (size_t) rowsWidth * (size_t) channels;
 
         for (int y = lines.getStart(); y < lines.getEnd(); ++y)
         {
             const auto sample = sampleFor (y);
             const auto shown = shownIn (sample).getIntersectionWith (columns);
             auto* out = scratch.getLinePointer (y - lines.getStart());
-            const auto lineBytes = (size_t) columns.getLength() * 4;
+            const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
 
             if (shown.isEmpty())
             {
@@ -501,12 +525,12 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
                 continue;
             }
 
-            const auto before = (size_t) (shown.getStart() - columns.getStart()) * 4;
-            const auto count = (size_t) shown.getLength() * 4;
+            const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
+            const auto count = (size_t) shown.getLength() * (size_t) channels;
             std::memset (out, 0, before);
             std::memset (out + before + count, 0, lineBytes - before - count);
 
-            const auto firstChannel = (size_t) (shown.getStart() - left) * 4;
+            const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
             const auto* upper = rows->data() + (size_t) sample.upper * rowStride + firstChannel;
             const auto* lower = rows->data() + (size_t) sample.lower * rowStride + firstChannel;
             // Both weights fit 16 bits, so the products widen from 16 bits
@@ -530,7 +554,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     juce::Path outline;
     outline.addRectangle (picture.getBounds().toFloat());
     g.reduceClipRegion (outline, placement);
-    g.drawImageAt (slideScratch.getClippedImage ({ 0, 0, columns.getLength(), lines.getLength() }), columns.getStart(),
+    g.drawImageAt (lineScratch.getClippedImage ({ 0, 0, columns.getLength(), lines.getLength() }), columns.getStart(),
                    lines.getStart());
     return true;
 }
@@ -546,7 +570,45 @@ void VeskEditor::keepGeometry (float physicalScale)
     }
 }
 
-bool VeskEditor::drawPlate (juce::Graphics& g)
+juce::Rectangle<int> VeskEditor::opaqueCover (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area,
+                                              juce::AffineTransform transform, juce::Rectangle<int> clip) const
+{
+    if (! useScaledPictures)
+        return {};
+
+    // drawPicture draws from the decoded picture of warmScale at this density
+    // (or the same picture again, the plain way): only that one is known.
+    const auto pixelScale = std::sqrt (std::abs (transform.getDeterminant())) * skin.pixelScale (g);
+    const auto warm = warmImages.find (name);
+
+    if (artScaleIndex (pixelScale) != warmScale || warm == warmImages.end() || ! warm->second.isValid()
+        || warm->second.hasAlphaChannel())
+        return {};
+
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto placement = pictureToPhysical (warm->second, area, transform.followedBy (designToComponent()),
+                                              physicalScale);
+
+    if (placement.mat01 != 0.0f || placement.mat10 != 0.0f)
+        return {};
+
+    // A pixel wholly inside the picture's outline takes its sample at full
+    // strength, and an opaque sample replaces what was under it. The outline
+    // is filled in 256ths of a pixel after its corners have been through
+    // the transform in floats: a pixel whose edge an outline's edge only
+    // touches may come out a 256th short, so those are left to the plate.
+    const auto shown = warm->second.getBounds()
+                           .toFloat()
+                           .transformedBy (placement)
+                           .getIntersection (clip.toFloat() * physicalScale);
+    const auto left = (int) std::ceil (shown.getX()) + 1, top = (int) std::ceil (shown.getY()) + 1;
+    const auto right = (int) std::floor (shown.getRight()) - 1, bottom = (int) std::floor (shown.getBottom()) - 1;
+
+    return right > left && bottom > top ? juce::Rectangle<int> (left, top, right - left, bottom - top)
+                                        : juce::Rectangle<int>();
+}
+
+bool VeskEditor::drawPlate (juce::Graphics& g, juce::Rectangle<int> covered)
 {
     if (! useScaledPictures)
         return false;
@@ -575,6 +637,10 @@ bool VeskEditor::drawPlate (juce::Graphics& g)
 
     if (physicalScale != 1.0f)
         g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
+
+    // What a later layer replaces whole need not be put down first.
+    if (! covered.isEmpty())
+        g.excludeClipRegion (covered);
 
     g.drawImageAt (plate, 0, 0);
     return true;
