@@ -129,6 +129,24 @@ double loudnessTableLookup (double knob, double levelDb)
     return LoudnessColumn::at (knob).atLevel (levelDb);
 }
 
+namespace
+{
+    // The table's columns at the breakpoints' knob values, which never
+    // change: the corrections read them on every update.
+    struct BreakpointColumns
+    {
+        LoudnessColumn column[numBreakpoints];
+
+        BreakpointColumns() noexcept
+        {
+            for (int i = 0; i < numBreakpoints; ++i)
+                column[i] = LoudnessColumn::at (knobBreakpoints[i]);
+        }
+    };
+
+    const BreakpointColumns breakpointColumns;
+}
+
 void CompressorEngine::prepareLoudness()
 {
     basePeriod = 1.0 / sampleRate;
@@ -302,7 +320,7 @@ void CompressorEngine::updateCorrections (bool changed)
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
                 ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
-                      - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
+                      - breakpointColumns.column[i].atLevel (smoothedLevelDb)
                 : 0.0;
     }
 
