@@ -348,9 +348,11 @@ private:
     double makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
     double makeupCorrectionDb = 0.0;
 
-    /** The loudness table's column at the last knob value updateOutputGain saw. */
+    /** The loudness table's column at a knob value updateOutputGain saw
+        twice in a row, and the last knob value it saw. */
     double makeupColumnKnob = std::numeric_limits<double>::quiet_NaN();
     LoudnessColumn makeupColumn;
+    double makeupLastKnob = std::numeric_limits<double>::quiet_NaN();
 
     void prepareCircuitConstants();
     void prepareBreakpoints();
