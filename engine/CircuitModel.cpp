@@ -215,33 +215,40 @@ namespace
 {
 #if VESK_HALFBAND_PAIRS
     // The shaper on both channels' sub-samples at once, lane for lane the
-    // operations of shaped(); only the square root's argument differs
-    // between the builds, as it does there (one rounding with fused
-    // multiply-adds, two without).
-    inline __m128d shapedPairFromArgument (const CompressorEngine::ShaperConstants& k, __m128d x, __m128d root, double onePlusF,
-                                           double offset, double linearFrom) noexcept
+    // operations of shaped(), from the square root's argument on; the
+    // argument differs between the builds as it does there (one rounding
+    // with fused multiply-adds, two without). Also sets the channels'
+    // feedback levels.
+    inline void shapePair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
+                           double (&level)[2], double f, double onePlusF, __m128d x, __m128d argument) noexcept
     {
+        const auto offset = f * f * k.quarterPerK;
+        const auto linearFrom = f * k.halfPerK + offset;
+        const auto root = _mm_sqrt_pd (argument);
         const auto curved = _mm_div_pd (_mm_add_pd (x, x), _mm_add_pd (root, _mm_set1_pd (onePlusF)));
         const auto linear = _mm_sub_pd (x, _mm_set1_pd (offset));
         const auto onLine = _mm_cmpgt_pd (x, _mm_set1_pd (linearFrom));
         const auto element = _mm_or_pd (_mm_and_pd (onLine, linear), _mm_andnot_pd (onLine, curved));
-        return _mm_mul_pd (_mm_set1_pd (k.outputScale), element);
-    }
+        const auto y = _mm_mul_pd (_mm_set1_pd (k.outputScale), element);
 
-    inline void shapedPair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
-                            double (&level)[2], double f, double onePlusF) noexcept
-    {
-        const auto offset = f * f * k.quarterPerK;
-        const auto linearFrom = f * k.halfPerK + offset;
-        const auto x = _mm_loadh_pd (_mm_load_sd (&subSamples[0][step]), &subSamples[1][step]);
-        const auto o = _mm_set1_pd (onePlusF);
-        const auto argument = _mm_sub_pd (_mm_mul_pd (o, o), _mm_mul_pd (_mm_set1_pd (k.fourK), x));
-        const auto y = shapedPairFromArgument (k, x, _mm_sqrt_pd (argument), onePlusF, offset, linearFrom);
         _mm_storel_pd (&subSamples[0][step], y);
         _mm_storeh_pd (&subSamples[1][step], y);
         const auto magnitude = _mm_and_pd (y, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
         _mm_storel_pd (&level[0], magnitude);
         _mm_storeh_pd (&level[1], magnitude);
+    }
+
+    inline __m128d pairAt (const double (&subSamples)[2][4], int step) noexcept
+    {
+        return _mm_loadh_pd (_mm_load_sd (&subSamples[0][step]), &subSamples[1][step]);
+    }
+
+    inline void shapedPair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
+                            double (&level)[2], double f, double onePlusF) noexcept
+    {
+        const auto x = pairAt (subSamples, step);
+        const auto o = _mm_set1_pd (onePlusF);
+        shapePair (k, subSamples, step, level, f, onePlusF, x, _mm_sub_pd (_mm_mul_pd (o, o), _mm_mul_pd (_mm_set1_pd (k.fourK), x)));
     }
 
 #if VESK_FUSED_SUB_STEPS
@@ -249,17 +256,9 @@ namespace
                                                                        double (&subSamples)[2][4], int step,
                                                                        double (&level)[2], double f, double onePlusF) noexcept
     {
-        const auto offset = f * f * k.quarterPerK;
-        const auto linearFrom = f * k.halfPerK + offset;
-        const auto x = _mm_loadh_pd (_mm_load_sd (&subSamples[0][step]), &subSamples[1][step]);
+        const auto x = pairAt (subSamples, step);
         const auto o = _mm_set1_pd (onePlusF);
-        const auto argument = _mm_fmsub_pd (o, o, _mm_mul_pd (_mm_set1_pd (k.fourK), x));
-        const auto y = shapedPairFromArgument (k, x, _mm_sqrt_pd (argument), onePlusF, offset, linearFrom);
-        _mm_storel_pd (&subSamples[0][step], y);
-        _mm_storeh_pd (&subSamples[1][step], y);
-        const auto magnitude = _mm_and_pd (y, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
-        _mm_storel_pd (&level[0], magnitude);
-        _mm_storeh_pd (&level[1], magnitude);
+        shapePair (k, subSamples, step, level, f, onePlusF, x, _mm_fmsub_pd (o, o, _mm_mul_pd (_mm_set1_pd (k.fourK), x)));
     }
 #endif
 #endif
