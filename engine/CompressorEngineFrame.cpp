@@ -87,13 +87,16 @@ namespace
         __attribute__ ((target ("avx2"))) static double down (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
         {
             auto& twin = state.downStage2;
-            const auto sub = _mm256_loadu_pd (subSamples);
-            const auto held = _mm256_loadu_pd (twin.heldSample);
 
             // Each filter pairs its even phase with the odd one it kept, then
-            // keeps the new odd phase (lanes 1 and 3 stay as they were).
-            const auto v = throughTwin (twin, _mm256_unpacklo_pd (sub, held));
-            _mm256_storeu_pd (twin.heldSample, _mm256_unpackhi_pd (sub, held));
+            // keeps the new odd phase. The sub-samples were just stored one
+            // by one, so they are read one by one too: a wide load of them
+            // would wait for the stores to reach the cache.
+            const auto early = _mm_loadh_pd (_mm_load_sd (&subSamples[0]), &twin.heldSample[0]);
+            const auto late = _mm_loadh_pd (_mm_load_sd (&subSamples[2]), &twin.heldSample[2]);
+            const auto v = throughTwin (twin, _mm256_insertf128_pd (_mm256_castpd128_pd256 (early), late, 1));
+            twin.heldSample[0] = subSamples[1];
+            twin.heldSample[2] = subSamples[3];
 
             const auto halves = _mm256_mul_pd (_mm256_hadd_pd (v, v), _mm256_set1_pd (0.5));
             return state.downStage1.decimate (_mm256_cvtsd_f64 (halves), _mm_cvtsd_f64 (_mm256_extractf128_pd (halves, 1)));
