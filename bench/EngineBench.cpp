@@ -28,9 +28,9 @@ enum class Knob
     still,
     automated
 };
-// portable: plain x86-64 throughout; wide: the calibrator's simulations and
-// the live sub-steps take their AVX2 and FMA builds; widest: the simulations
-// take AVX-512 instead.
+// portable: plain x86-64 throughout; wide: the calibrator's simulations, the
+// live sub-steps and the oversampler take their AVX2 (and FMA) builds;
+// widest: the simulations take AVX-512 instead.
 enum class Simulation
 {
     portable,
@@ -51,7 +51,7 @@ void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, 
 
     const auto wide = simulation != Simulation::portable;
 
-    if (wide && ! (vesk::wideSimulationAvailable() && vesk::CompressorEngine::fusedSubStepsAvailable()))
+    if (wide && ! (vesk::wideSimulationAvailable() && vesk::CompressorEngine::fusedSubStepsAvailable() && vesk::CompressorEngine::wideOversamplerAvailable()))
     {
         state.SkipWithError ("this processor has no AVX2 and FMA");
         return;
@@ -66,6 +66,7 @@ void engineRealTime (benchmark::State& state, double sampleRate, Knob knobMode, 
     engine.useWideSimulation = wide;
     engine.useWidestSimulation = simulation == Simulation::widest;
     engine.useFusedSubSteps = wide;
+    engine.useWideOversampler = wide;
     engine.prepare (sampleRate, 2);
     engine.setKnob (35.0);
 

@@ -14,6 +14,7 @@
 // of the file; elsewhere the sub-steps are built once, portably.
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define VESK_FUSED_SUB_STEPS 1
+#include <immintrin.h>
 #else
 #define VESK_FUSED_SUB_STEPS 0
 #endif
@@ -212,7 +213,58 @@ double CompressorEngine::shapeOutput (double x, double f) const noexcept
 
 namespace
 {
+#if VESK_HALFBAND_PAIRS
+    // The shaper on both channels' sub-samples at once, lane for lane the
+    // operations of shaped(), from the square root's argument on; the
+    // argument differs between the builds as it does there (one rounding
+    // with fused multiply-adds, two without). Also sets the channels'
+    // feedback levels.
+    inline void shapePair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
+                           double (&level)[2], double f, double onePlusF, __m128d x, __m128d argument) noexcept
+    {
+        const auto offset = f * f * k.quarterPerK;
+        const auto linearFrom = f * k.halfPerK + offset;
+        const auto root = _mm_sqrt_pd (argument);
+        const auto curved = _mm_div_pd (_mm_add_pd (x, x), _mm_add_pd (root, _mm_set1_pd (onePlusF)));
+        const auto linear = _mm_sub_pd (x, _mm_set1_pd (offset));
+        const auto onLine = _mm_cmpgt_pd (x, _mm_set1_pd (linearFrom));
+        const auto element = _mm_or_pd (_mm_and_pd (onLine, linear), _mm_andnot_pd (onLine, curved));
+        const auto y = _mm_mul_pd (_mm_set1_pd (k.outputScale), element);
+
+        _mm_storel_pd (&subSamples[0][step], y);
+        _mm_storeh_pd (&subSamples[1][step], y);
+        const auto magnitude = _mm_and_pd (y, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
+        _mm_storel_pd (&level[0], magnitude);
+        _mm_storeh_pd (&level[1], magnitude);
+    }
+
+    inline __m128d pairAt (const double (&subSamples)[2][4], int step) noexcept
+    {
+        return _mm_loadh_pd (_mm_load_sd (&subSamples[0][step]), &subSamples[1][step]);
+    }
+
+    inline void shapedPair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
+                            double (&level)[2], double f, double onePlusF) noexcept
+    {
+        const auto x = pairAt (subSamples, step);
+        const auto o = _mm_set1_pd (onePlusF);
+        shapePair (k, subSamples, step, level, f, onePlusF, x, _mm_sub_pd (_mm_mul_pd (o, o), _mm_mul_pd (_mm_set1_pd (k.fourK), x)));
+    }
+
+#if VESK_FUSED_SUB_STEPS
+    __attribute__ ((target ("avx2,fma"))) inline void shapedPairFused (const CompressorEngine::ShaperConstants& k,
+                                                                       double (&subSamples)[2][4], int step,
+                                                                       double (&level)[2], double f, double onePlusF) noexcept
+    {
+        const auto x = pairAt (subSamples, step);
+        const auto o = _mm_set1_pd (onePlusF);
+        shapePair (k, subSamples, step, level, f, onePlusF, x, _mm_fmsub_pd (o, o, _mm_mul_pd (_mm_set1_pd (k.fourK), x)));
+    }
+#endif
+#endif
+
     // The four sub-steps of one input sample, linked across the channels.
+    template <bool fused>
     inline Element fourSubSteps (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                                  double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
     {
@@ -222,6 +274,20 @@ namespace
         {
             const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
             element = gainElement (d, state, detector);
+
+#if VESK_HALFBAND_PAIRS
+            if (numActiveChannels == 2)
+            {
+#if VESK_FUSED_SUB_STEPS
+                if constexpr (fused)
+                    shapedPairFused (d.shaper, subSamples, k, level, element.f, element.onePlusF);
+                else
+#endif
+                    shapedPair (d.shaper, subSamples, k, level, element.f, element.onePlusF);
+
+                continue;
+            }
+#endif
 
             for (int c = 0; c < numActiveChannels; ++c)
             {
@@ -243,7 +309,7 @@ namespace
     fourSubStepsPortable (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                           double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
     {
-        return fourSubSteps (d, state, level, subSamples, numActiveChannels);
+        return fourSubSteps<false> (d, state, level, subSamples, numActiveChannels);
     }
 
 #if VESK_FUSED_SUB_STEPS
@@ -256,7 +322,7 @@ namespace
     fourSubStepsFused (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                        double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
     {
-        return fourSubSteps (d, state, level, subSamples, numActiveChannels);
+        return fourSubSteps<true> (d, state, level, subSamples, numActiveChannels);
     }
 #endif
 }

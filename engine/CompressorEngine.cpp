@@ -16,11 +16,8 @@ void CompressorEngine::ChannelState::reset() noexcept
     upStage1.reset();
     downStage1.reset();
 
-    for (auto& stage : upStage2)
-        stage.reset();
-
-    for (auto& stage : downStage2)
-        stage.reset();
+    upStage2.reset();
+    downStage2.reset();
 
     dcInput = 0.0;
     dcOutput = 0.0;

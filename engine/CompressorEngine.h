@@ -52,8 +52,8 @@ public:
     {
         HalfbandFilter upStage1;
         HalfbandFilter downStage1;
-        ShortHalfbandFilter upStage2[2];
-        ShortHalfbandFilter downStage2[2];
+        ShortHalfbandTwin upStage2;
+        ShortHalfbandTwin downStage2;
         double dcInput = 0.0;
         double dcOutput = 0.0;
 
@@ -236,6 +236,15 @@ public:
         fused multiply-adds (AVX2 and FMA). */
     static bool fusedSubStepsAvailable() noexcept;
 
+    /** Whether this build and this processor can run the oversampler's
+        second stage on AVX2. */
+    static bool wideOversamplerAvailable() noexcept;
+
+    /** Whether the oversampler's second stage runs both filters of a
+        channel in one AVX2 register, as the processor allows; the same
+        bits either way. */
+    bool useWideOversampler = wideOversamplerAvailable();
+
     /** Whether the live sub-steps use fused multiply-adds, as the processor
         allows; they round differently, which no one can hear. */
     bool useFusedSubSteps = fusedSubStepsAvailable();
@@ -299,6 +308,12 @@ private:
         it brings them up to date itself (takeGlideStep). */
     void refreshSubStep() noexcept;
 
+    /** The per-sample loop of process() over n channels, with the
+        oversampler's portable or wide build. */
+    template <typename Oversampler>
+    void processSamples (float* const* io, int n, int numSamples) noexcept;
+    void processWide (float* const* io, int n, int numSamples) noexcept;
+
     /** compressSubSamples on sub-step values already refreshed. */
     double runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept;
 
@@ -333,9 +348,11 @@ private:
     double makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
     double makeupCorrectionDb = 0.0;
 
-    /** The loudness table's column at the last knob value updateOutputGain saw. */
+    /** The loudness table's column at a knob value updateOutputGain saw
+        twice in a row, and the last knob value it saw. */
     double makeupColumnKnob = std::numeric_limits<double>::quiet_NaN();
     LoudnessColumn makeupColumn;
+    double makeupLastKnob = std::numeric_limits<double>::quiet_NaN();
 
     void prepareCircuitConstants();
     void prepareBreakpoints();

@@ -5,6 +5,15 @@
 #include <cmath>
 #include <limits>
 
+// GCC and Clang can build one function for AVX2 while the rest of the file
+// stays plain x86-64; the per-sample loop comes built both ways.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VESK_WIDE_OVERSAMPLER 1
+#else
+#define VESK_WIDE_OVERSAMPLER 0
+#endif
+
 namespace vesk
 {
 namespace
@@ -16,22 +25,84 @@ namespace
 
         // The second stage is two independent filters, one per first-stage
         // branch, each advancing once per input sample.
-        double early[2], late[2];
-        state.upStage2[0].interpolate (a[0], early);
-        state.upStage2[1].interpolate (a[1], late);
-
-        subSamples[0] = early[0];
-        subSamples[1] = early[1];
-        subSamples[2] = late[0];
-        subSamples[3] = late[1];
+        state.upStage2.interpolate (a[0], a[1], subSamples);
     }
 
     [[gnu::always_inline]] inline double downsampleChannel (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
     {
-        const auto m0 = state.downStage2[0].decimate (subSamples[0], subSamples[1]);
-        const auto m1 = state.downStage2[1].decimate (subSamples[2], subSamples[3]);
+        double m0, m1;
+        state.downStage2.decimate (subSamples, m0, m1);
         return state.downStage1.decimate (m0, m1);
     }
+
+    struct PortableOversampler
+    {
+        [[gnu::always_inline]] static void up (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
+        {
+            upsampleChannel (state, x, subSamples);
+        }
+
+        [[gnu::always_inline]] static double down (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
+        {
+            return downsampleChannel (state, subSamples);
+        }
+    };
+
+#if VESK_WIDE_OVERSAMPLER
+    // The second stage's two filters of a channel, one section of both per
+    // 256-bit operation: the same subtractions, products and sums as the
+    // portable pairs, lane for lane, and no fused multiply-adds, so the same
+    // bits.
+    __attribute__ ((target ("avx2"))) inline __m256d throughTwin (ShortHalfbandTwin& twin, __m256d in) noexcept
+    {
+        const auto threshold = _mm256_set1_pd (flushThreshold);
+        const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+
+        for (int s = 0; s < 2; ++s)
+        {
+            const auto coefficients = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (stage2Coefficients + 2 * s));
+            const auto out = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (in, _mm256_loadu_pd (twin.y[s])), coefficients),
+                                            _mm256_loadu_pd (twin.x[s]));
+            _mm256_storeu_pd (twin.x[s], in);
+            const auto tiny = _mm256_cmp_pd (_mm256_and_pd (out, magnitude), threshold, _CMP_LT_OS);
+            _mm256_storeu_pd (twin.y[s], _mm256_andnot_pd (tiny, out));
+            in = out; // the unflushed value goes on
+        }
+
+        return in;
+    }
+
+    struct WideOversampler
+    {
+        __attribute__ ((target ("avx2"))) static void up (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
+        {
+            double a[2];
+            state.upStage1.interpolate (x, a);
+
+            // Filter 0 hears a[0] on both branches, filter 1 a[1].
+            const auto in = _mm256_permute4x64_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (a)), 0x50);
+            _mm256_storeu_pd (subSamples, throughTwin (state.upStage2, in));
+        }
+
+        __attribute__ ((target ("avx2"))) static double down (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
+        {
+            auto& twin = state.downStage2;
+
+            // Each filter pairs its even phase with the odd one it kept, then
+            // keeps the new odd phase. The sub-samples were just stored one
+            // by one, so they are read one by one too: a wide load of them
+            // would wait for the stores to reach the cache.
+            const auto early = _mm_loadh_pd (_mm_load_sd (&subSamples[0]), &twin.heldSample[0]);
+            const auto late = _mm_loadh_pd (_mm_load_sd (&subSamples[2]), &twin.heldSample[2]);
+            const auto v = throughTwin (twin, _mm256_insertf128_pd (_mm256_castpd128_pd256 (early), late, 1));
+            twin.heldSample[0] = subSamples[1];
+            twin.heldSample[2] = subSamples[3];
+
+            const auto halves = _mm256_mul_pd (_mm256_hadd_pd (v, v), _mm256_set1_pd (0.5));
+            return state.downStage1.decimate (_mm256_cvtsd_f64 (halves), _mm_cvtsd_f64 (_mm256_extractf128_pd (halves, 1)));
+        }
+    };
+#endif
 }
 
 void CompressorEngine::upsample (ChannelState& state, double x, double (&subSamples)[4]) noexcept
@@ -44,6 +115,15 @@ double CompressorEngine::downsample (ChannelState& state, const double (&subSamp
     return downsampleChannel (state, subSamples);
 }
 
+bool CompressorEngine::wideOversamplerAvailable() noexcept
+{
+#if VESK_WIDE_OVERSAMPLER
+    return fusedSubStepsAvailable();
+#else
+    return false;
+#endif
+}
+
 void CompressorEngine::process (float* const* io, int numIoChannels, int numSamples)
 {
     const auto n = std::min (numChannels, numIoChannels);
@@ -51,6 +131,31 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
     if (io == nullptr || n < 1 || numSamples < 1)
         return;
 
+#if VESK_WIDE_OVERSAMPLER
+    if (useWideOversampler)
+        return processWide (io, n, numSamples);
+#endif
+
+    processSamples<PortableOversampler> (io, n, numSamples);
+}
+
+#if VESK_WIDE_OVERSAMPLER
+// Everything this file's loop calls is inlined here, so the AVX2
+// instructions stay inside and never reach the code that runs on any x86-64.
+__attribute__ ((target ("avx2"), flatten)) void CompressorEngine::processWide (float* const* io, int n, int numSamples) noexcept
+{
+    processSamples<WideOversampler> (io, n, numSamples);
+}
+#else
+void CompressorEngine::processWide (float* const* io, int n, int numSamples) noexcept
+{
+    processSamples<PortableOversampler> (io, n, numSamples);
+}
+#endif
+
+template <typename Oversampler>
+void CompressorEngine::processSamples (float* const* io, int n, int numSamples) noexcept
+{
     double largestF = gainElementRest;
     double sub[2][4] {};
     refreshSubStep();
@@ -85,7 +190,7 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 
         for (int c = 0; c < n; ++c)
         {
-            upsampleChannel (channels[c], hostSample (io[c][i]) * inputGain, sub[c]);
+            Oversampler::up (channels[c], hostSample (io[c][i]) * inputGain, sub[c]);
 
             for (auto s : sub[c])
                 peak = std::max (peak, std::abs (s));
@@ -99,7 +204,7 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
         for (int c = 0; c < n; ++c)
         {
             auto& state = channels[c];
-            const auto y = downsampleChannel (state, sub[c]);
+            const auto y = Oversampler::down (state, sub[c]);
 
             const auto d = dcBlockerCoeff * state.dcOutput + (y - state.dcInput);
             state.dcInput = y;

@@ -100,10 +100,84 @@ struct PolyphaseHalfband
     }
 };
 
+/** Two polyphase halfband filters with the same coefficients, side by side:
+    the second stage of a channel's oversampler, one filter per first-stage
+    branch. Each section keeps its four states in a row (filter 0's branches,
+    then filter 1's), so that the wide build runs a section of both filters
+    as one operation on a 256-bit register; the portable build runs it as two
+    pairs, each exactly as PolyphaseHalfband runs one filter. */
+template <size_t numSections, const double* table>
+struct PolyphaseHalfbandTwin
+{
+    double x[numSections][4] {};
+    double y[numSections][4] {};
+    double heldSample[4] {}; // filter 0's in 0, filter 1's in 2
+
+    void reset() noexcept { *this = {}; }
+
+    /** Interpolation: filter 0 runs on a0, filter 1 on a1; out receives
+        filter 0's two phases, then filter 1's. */
+    void interpolate (double a0, double a1, double (&out)[4]) noexcept
+    {
+        out[0] = out[1] = a0;
+        out[2] = out[3] = a1;
+        processPortable (out);
+    }
+
+    /** Decimation of four sub-samples: filter 0 takes in[0] and in[1],
+        filter 1 in[2] and in[3]. */
+    void decimate (const double (&in)[4], double& m0, double& m1) noexcept
+    {
+        double v[4] { in[0], heldSample[0], in[2], heldSample[2] };
+        processPortable (v);
+        heldSample[0] = in[1];
+        heldSample[2] = in[3];
+        m0 = 0.5 * (v[0] + v[1]);
+        m1 = 0.5 * (v[2] + v[3]);
+    }
+
+    void processPortable (double (&v)[4]) noexcept
+    {
+#if VESK_HALFBAND_PAIRS
+        const auto threshold = _mm_set1_pd (flushThreshold);
+        const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+
+        for (size_t half = 0; half < 4; half += 2)
+        {
+            auto in = _mm_loadu_pd (v + half);
+
+            for (size_t s = 0; s < numSections; ++s)
+            {
+                const auto out = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (in, _mm_loadu_pd (y[s] + half)), _mm_loadu_pd (table + 2 * s)),
+                                             _mm_loadu_pd (x[s] + half));
+                _mm_storeu_pd (x[s] + half, in);
+                const auto tiny = _mm_cmplt_pd (_mm_and_pd (out, magnitude), threshold);
+                _mm_storeu_pd (y[s] + half, _mm_andnot_pd (tiny, out));
+                in = out;
+            }
+
+            _mm_storeu_pd (v + half, in);
+        }
+#else
+        for (size_t s = 0; s < numSections; ++s)
+        {
+            for (size_t b = 0; b < 4; ++b)
+            {
+                const auto out = (v[b] - y[s][b]) * table[2 * s + b % 2] + x[s][b];
+                x[s][b] = v[b];
+                y[s][b] = flushed (out);
+                v[b] = out;
+            }
+        }
+#endif
+    }
+};
+
 /** First stage: 1x <-> 2x, four sections per branch. */
 using HalfbandFilter = PolyphaseHalfband<4, stage1Coefficients>;
 
-/** Second stage: 2x <-> 4x, two sections per branch. */
-using ShortHalfbandFilter = PolyphaseHalfband<2, stage2Coefficients>;
+/** Second stage: 2x <-> 4x, two sections per branch, two filters per
+    channel. */
+using ShortHalfbandTwin = PolyphaseHalfbandTwin<2, stage2Coefficients>;
 
 } // namespace vesk

@@ -95,38 +95,102 @@ namespace
 
 static_assert (LoudnessColumn::rows == loudnessRows);
 
+namespace
+{
+    // Where a knob value falls between the table's columns.
+    struct ColumnPosition
+    {
+        int column;
+        double fraction;
+    };
+
+    ColumnPosition columnPosition (double knob) noexcept
+    {
+        const auto u = clampKnob (knob) / loudnessKnobStep;
+        const auto column = std::min ((int) u, loudnessColumns - 2);
+        return { column, u - column };
+    }
+
+    double rowAt (int r, ColumnPosition at) noexcept
+    {
+        return (1.0 - at.fraction) * loudnessTable[r][at.column] + at.fraction * loudnessTable[r][at.column + 1];
+    }
+
+    // Where a part level falls between the table's rows: the row below and
+    // the position above it. A level that is not a number reads the
+    // quietest row.
+    struct RowPosition
+    {
+        int row;
+        double fraction;
+    };
+
+    RowPosition rowPosition (double levelDb) noexcept
+    {
+        const auto level = levelDb > partLevelAxis[0] ? std::min (levelDb, partLevelAxis[loudnessRows - 1])
+                                                      : partLevelAxis[0];
+        int row = 0;
+
+        for (int r = 1; r < loudnessRows - 1; ++r)
+            if (partLevelAxis[r] < level)
+                row = r;
+
+        return { row, (level - partLevelAxis[row]) / (partLevelAxis[row + 1] - partLevelAxis[row]) };
+    }
+
+    double betweenRows (double below, double above, RowPosition at) noexcept
+    {
+        return below * (1.0 - at.fraction) + above * at.fraction;
+    }
+
+    // LoudnessColumn::at (knob).atLevel (levelDb), forming only the two rows
+    // the level reads: for a knob that moves on every sample.
+    double loudnessAtMovingKnob (double knob, double levelDb) noexcept
+    {
+        const auto column = columnPosition (knob);
+        const auto row = rowPosition (levelDb);
+        return betweenRows (rowAt (row.row, column), rowAt (row.row + 1, column), row);
+    }
+}
+
 LoudnessColumn LoudnessColumn::at (double knob) noexcept
 {
-    const auto u = clampKnob (knob) / loudnessKnobStep;
-    const auto column = std::min ((int) u, loudnessColumns - 2);
-    const auto fk = u - column;
-
+    const auto position = columnPosition (knob);
     LoudnessColumn c;
 
     for (int r = 0; r < rows; ++r)
-        c.rowDb[r] = (1.0 - fk) * loudnessTable[r][column] + fk * loudnessTable[r][column + 1];
+        c.rowDb[r] = rowAt (r, position);
 
     return c;
 }
 
 double LoudnessColumn::atLevel (double levelDb) const noexcept
 {
-    // A level that is not a number reads the quietest row.
-    const auto level = levelDb > partLevelAxis[0] ? std::min (levelDb, partLevelAxis[rows - 1])
-                                                  : partLevelAxis[0];
-    int row = 0;
-
-    for (int r = 1; r < rows - 1; ++r)
-        if (partLevelAxis[r] < level)
-            row = r;
-
-    const auto fl = (level - partLevelAxis[row]) / (partLevelAxis[row + 1] - partLevelAxis[row]);
-    return rowDb[row] * (1.0 - fl) + rowDb[row + 1] * fl;
+    const auto at = rowPosition (levelDb);
+    return betweenRows (rowDb[at.row], rowDb[at.row + 1], at);
 }
 
 double loudnessTableLookup (double knob, double levelDb)
 {
     return LoudnessColumn::at (knob).atLevel (levelDb);
+}
+
+namespace
+{
+    // The table's columns at the breakpoints' knob values, which never
+    // change: the corrections read them on every update.
+    struct BreakpointColumns
+    {
+        LoudnessColumn column[numBreakpoints];
+
+        BreakpointColumns() noexcept
+        {
+            for (int i = 0; i < numBreakpoints; ++i)
+                column[i] = LoudnessColumn::at (knobBreakpoints[i]);
+        }
+    };
+
+    const BreakpointColumns breakpointColumns;
 }
 
 void CompressorEngine::prepareLoudness()
@@ -302,7 +366,7 @@ void CompressorEngine::updateCorrections (bool changed)
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
                 ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
-                      - loudnessTableLookup (knobBreakpoints[i], smoothedLevelDb)
+                      - breakpointColumns.column[i].atLevel (smoothedLevelDb)
                 : 0.0;
     }
 
@@ -331,14 +395,25 @@ void CompressorEngine::updateOutputGainForLevel() noexcept
     }
 
     // The knob rests far more often than the part level, so the table's
-    // column is kept for the last knob value.
-    if (! (knob == makeupColumnKnob))
+    // column is kept for a knob that stays from one sample to the next; a
+    // gliding knob reads the two rows it needs straight from the table.
+    double tableDb;
+
+    if (knob == makeupColumnKnob)
+        tableDb = makeupColumn.atLevel (smoothedLevelDb);
+    else if (knob == makeupLastKnob)
     {
         makeupColumnKnob = knob;
         makeupColumn = LoudnessColumn::at (knob);
+        tableDb = makeupColumn.atLevel (smoothedLevelDb);
+    }
+    else
+    {
+        makeupLastKnob = knob;
+        tableDb = loudnessAtMovingKnob (knob, smoothedLevelDb);
     }
 
-    const auto gainDb = makeupColumn.atLevel (smoothedLevelDb) - driveDb + makeupCorrectionDb;
+    const auto gainDb = tableDb - driveDb + makeupCorrectionDb;
 
     if (differs (gainDb, outputGainDb))
     {

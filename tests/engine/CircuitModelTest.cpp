@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace vesk;
 using namespace vesk::testing;
@@ -191,6 +192,63 @@ TEST (Circuit, StereoLinkCompressesTheQuietChannelWithTheLoudOne)
     // gain, with no reduction at all.
     const auto restGainDb = 20 * std::log10 (engine.inputGain * engine.outputGain);
     EXPECT_LT (rightGainDb, restGainDb - 6.0);
+}
+
+TEST (Circuit, EachStereoChannelIsShapedAsAMonoChannelWouldBe)
+{
+    // The stereo sub-steps shape both channels together. Two equal channels
+    // must come out as one channel alone does, to the bit, and swapping the
+    // channels must swap what comes out, in either build of the sub-steps.
+    struct Case
+    {
+        double v1, level, x, other;
+    };
+    const Case cases[] {
+        { 0.0, 0.0, 0.01, -0.02 },
+        { 0.3, 0.9, 0.8, -1.3 },
+        { 2.0, 1.2, -1.1, 0.4 },
+        { 6.0, 0.05, 2.5, -2.5 },
+    };
+    std::vector<bool> builds { false };
+
+    if (CompressorEngine::fusedSubStepsAvailable())
+        builds.push_back (true);
+
+    for (const bool fused : builds)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << (fused ? "fused" : "portable") << ", x " << c.x << ", other " << c.other);
+            auto engine = preparedEngine (70, 48000);
+            engine.useFusedSubSteps = fused;
+            engine.sideChainV1 = c.v1;
+            engine.feedbackLevel[0] = engine.feedbackLevel[1] = c.level;
+
+            const auto run = [&] (double first, double second, int channels, double (&out)[2][4]) {
+                auto e = engine;
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    out[0][k] = first * (1.0 - 0.3 * k);
+                    out[1][k] = second * (1.0 - 0.3 * k);
+                }
+
+                e.compressSubSamples (out, channels);
+            };
+
+            double mono[2][4], equal[2][4], pair[2][4], swapped[2][4];
+            run (c.x, 0.0, 1, mono);
+            run (c.x, c.x, 2, equal);
+            run (c.x, c.other, 2, pair);
+            run (c.other, c.x, 2, swapped);
+
+            for (int k = 0; k < 4; ++k)
+            {
+                EXPECT_EQ (equal[0][k], mono[0][k]) << k;
+                EXPECT_EQ (equal[1][k], mono[0][k]) << k;
+                EXPECT_EQ (pair[0][k], swapped[1][k]) << k;
+                EXPECT_EQ (pair[1][k], swapped[0][k]) << k;
+            }
+        }
 }
 
 TEST (Circuit, FusedAndPortableSubStepsGiveTheSameSound)

@@ -233,6 +233,59 @@ TEST (Oversampler, FrameIsFlatAcrossTheBandWithTheCircuitAtRest)
     }
 }
 
+TEST (Oversampler, WideBuildGivesTheSameBitsInEveryBlockSizeAndChannelLayout)
+{
+    if (! CompressorEngine::wideOversamplerAvailable())
+        GTEST_SKIP() << "no AVX2 on this processor or in this build";
+
+    // Drums through a knob swept on every block, so that the glide and the
+    // block boundaries fall everywhere in the oversampler's history; the
+    // right channel differs from the left so that a mixed-up lane shows.
+    struct Case
+    {
+        int engineChannels, ioChannels, blockSize;
+    };
+    const Case cases[] { { 2, 2, 512 }, { 2, 2, 1 }, { 2, 2, 7 }, { 2, 1, 33 }, { 1, 1, 13 }, { 1, 2, 64 } };
+    const auto drums = vesk::testing::drumLoop (48000.0, 0.5);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.engineChannels << " channels, " << c.ioChannels << " in the blocks, blocks of " << c.blockSize);
+        CompressorEngine wide, portable;
+
+        for (auto* e : { &wide, &portable })
+        {
+            e->prepare (48000.0, c.engineChannels);
+            e->useFusedSubSteps = false;
+            e->setKnob (20.0);
+        }
+
+        wide.useWideOversampler = true;
+        portable.useWideOversampler = false;
+        int block = 0;
+
+        for (size_t start = 0; start < drums.size(); start += (size_t) c.blockSize, ++block)
+        {
+            const auto length = (int) std::min ((size_t) c.blockSize, drums.size() - start);
+            Block a (c.ioChannels, length), b (c.ioChannels, length);
+
+            for (int ch = 0; ch < c.ioChannels; ++ch)
+                for (int i = 0; i < length; ++i)
+                    a.data[(size_t) ch][(size_t) i] = b.data[(size_t) ch][(size_t) i] =
+                        drums[start + (size_t) i] * (ch == 0 ? 1.0f : -0.6f);
+
+            const auto knob = 20.0 + 60.0 * (double) ((start / 256) % 2);
+            wide.setKnob (knob);
+            portable.setKnob (knob);
+            wide.process (a.io(), c.ioChannels, length);
+            portable.process (b.io(), c.ioChannels, length);
+
+            for (int ch = 0; ch < c.ioChannels; ++ch)
+                ASSERT_EQ (a.data[(size_t) ch], b.data[(size_t) ch]) << "block " << block << ", channel " << ch;
+        }
+    }
+}
+
 //==============================================================================
 TEST (BypassRing, AnImpulseComesOutSixSamplesLaterUnchanged)
 {
