@@ -16,6 +16,24 @@
 #include <memory>
 #include <vector>
 
+/** A picture resampled on the art thread to the physical pixels it lands
+    on (VeskEditorScaledArt.cpp): whole, or for drawSlid across only. */
+struct VeskResampledPicture
+{
+    juce::Image image;       // invalid until the art thread hands it back
+    juce::Point<int> origin; // physical pixel of the image's top left
+    // drawSlid's rows resampled across, fineWidth pixels of fineChannels
+    // channels each, unrounded: 256 times a level.
+    std::shared_ptr<const std::vector<juce::uint16>> fineRows;
+    int fineWidth = 0;
+    int fineChannels = 4; // 3 for an opaque picture, in the byte order of an RGB pixel
+    // Per fine row, the columns (from the rows' left) that hold anything
+    // but transparent pixels; empty for an empty row.
+    std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
+    // The physical pixels of image that hold anything, in bands.
+    juce::RectangleList<int> shown;
+};
+
 /** Vesk's editor: the animated cartoon scene when the complete scene artwork
     is embedded (an invisible round dial over the blower's dial picture, an
     invisible gain-reduction lamp over the lamp picture, 60 ticks a second),
@@ -248,21 +266,9 @@ private:
     // the same resampling the plain draw does, done once instead of on every
     // paint.
 
-    struct ScaledPicture
+    struct ScaledPicture : VeskResampledPicture
     {
         juce::AffineTransform toPhysical; // picture pixels to the component's physical pixels
-        juce::Image image;                // invalid until the art thread hands it back
-        juce::Point<int> origin;          // physical pixel of the image's top left
-        // drawSlid's rows resampled across, fineWidth pixels of
-        // fineChannels channels each, unrounded: 256 times a level.
-        std::shared_ptr<const std::vector<juce::uint16>> fineRows;
-        int fineWidth = 0;
-        int fineChannels = 4; // 3 for an opaque picture, in the byte order of an RGB pixel
-        // Per fine row, the columns (from the rows' left) that hold anything
-        // but transparent pixels; empty for an empty row.
-        std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
-        // The physical pixels of image that hold anything, in bands.
-        juce::RectangleList<int> shown;
         bool requested = false;
         std::uint32_t lastUse = 0;
     };

@@ -169,20 +169,9 @@ juce::RectangleList<int> shownBands (juce::Range<int> lines, SpanOf spanOf)
     return bands;
 }
 
-struct Resampled
-{
-    juce::Image image;
-    juce::Point<int> origin;
-    std::shared_ptr<const std::vector<juce::uint16>> fineRows;
-    int fineWidth = 0;
-    int fineChannels = 4;
-    std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
-    juce::RectangleList<int> shown;
-};
-
 // The picture through placement, as the plain draw fills it, into a
 // transparent image whose top left sits on a whole physical pixel.
-Resampled resampleWhole (const juce::Image& picture, const juce::AffineTransform& placement)
+VeskResampledPicture resampleWhole (const juce::Image& picture, const juce::AffineTransform& placement)
 {
     const auto exact = picture.getBounds().toFloat().transformedBy (placement);
     const auto bounds = exact.getSmallestIntegerContainer();
@@ -232,7 +221,7 @@ Resampled resampleWhole (const juce::Image& picture, const juce::AffineTransform
 // at paint time rounds once, where the renderer does. An opaque picture's
 // rows keep only the three colour channels, in the order an RGB pixel lies
 // in memory: filtered down they are opaque lines, blitted as copies.
-Resampled resampleAcross (const juce::Image& picture, const juce::AffineTransform& placement)
+VeskResampledPicture resampleAcross (const juce::Image& picture, const juce::AffineTransform& placement)
 {
     const auto left = placement.mat02, right = placement.mat02 + placement.mat00 * (float) picture.getWidth();
     const auto firstColumn = (int) std::floor (left);
@@ -389,13 +378,7 @@ void VeskEditor::requestScaled (const juce::String& name, const juce::Image& pic
             {
                 if (p.toPhysical == placement)
                 {
-                    p.image = made.image;
-                    p.origin = made.origin;
-                    p.fineRows = made.fineRows;
-                    p.fineWidth = made.fineWidth;
-                    p.fineChannels = made.fineChannels;
-                    p.fineSpans = made.fineSpans;
-                    p.shown = made.shown;
+                    static_cast<VeskResampledPicture&> (p) = made;
                 }
             }
         });
