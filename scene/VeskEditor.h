@@ -270,7 +270,7 @@ private:
     {
         juce::AffineTransform toPhysical; // picture pixels to the component's physical pixels
         bool requested = false;
-        std::uint32_t lastUse = 0;
+        std::uint32_t firstUse = 0, lastUse = 0;
     };
 
     // Draws the scaled picture of this resting placement of picture when
@@ -289,8 +289,9 @@ private:
     // one is dropped first when the geometry changed.
     ScaledPicture& scaledPlacement (float physicalScale, const juce::String& name,
                                     const juce::AffineTransform& placement);
-    // acrossOnly: the rows resampled across (drawSlid), else the whole
-    // picture through its placement (drawScaled).
+    // Asks the art thread once for a placement that has shown on a few
+    // paints. acrossOnly: the rows resampled across (drawSlid), else the
+    // whole picture through its placement (drawScaled).
     void requestScaled (const juce::String& name, const juce::Image& picture, ScaledPicture& entry,
                         bool acrossOnly);
     // Forgets every scaled picture; results still on their way are dropped.

@@ -75,6 +75,12 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
     if (item == nullptr || item->maxScale < 1 || ! bk::hasArea (area) || ! (opacity > 0.0f))
         return;
 
+    // A layer wholly outside what is being repainted changes no pixel; the
+    // clip narrowing and the sampling below are not cheap enough to find
+    // that out the long way. A pixel of margin covers the filter's reach.
+    if (! g.clipRegionIntersects (area.transformedBy (toComponent).getSmallestIntegerContainer().expanded (1)))
+        return;
+
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (std::min (opacity, 1.0f));
 

@@ -41,6 +41,11 @@ namespace
 // poses (the dial at a couple of angles, the leg up and down).
 constexpr size_t placementsPerPicture = 4;
 
+// A placement is scaled once it has shown on this many paints. The ripples
+// and the sweat move on every other tick, so each of their placements shows
+// on two; a layer that rests or only slides keeps its placement for longer.
+constexpr std::uint32_t paintsBeforeScaling = 3;
+
 // One pixel of a picture as the four bytes of an ARGB pixel; an RGB
 // picture's pixels are opaque.
 juce::uint32 pixelAt (const juce::uint8* p, bool opaque) noexcept
@@ -310,6 +315,7 @@ VeskEditor::ScaledPicture& VeskEditor::scaledPlacement (float physicalScale, con
 
         ScaledPicture fresh;
         fresh.toPhysical = placement;
+        fresh.firstUse = paintCount;
         placements.push_back (fresh);
         found = placements.end() - 1;
     }
@@ -342,8 +348,7 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
         return true;
     }
 
-    if (! found.requested)
-        requestScaled (name, picture, found, false);
+    requestScaled (name, picture, found, false);
 
     return false;
 }
@@ -351,6 +356,11 @@ bool VeskEditor::drawScaled (juce::Graphics& g, const juce::String& name, const 
 void VeskEditor::requestScaled (const juce::String& name, const juce::Image& picture, ScaledPicture& entry,
                                 bool acrossOnly)
 {
+    // A placement that moves on within a frame or two (a ripple growing,
+    // the dial turning under the mouse) would be scaled for nothing.
+    if (entry.requested || paintCount - entry.firstUse + 1 < paintsBeforeScaling)
+        return;
+
     entry.requested = true;
     ++scaledPending;
 
@@ -411,8 +421,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
 
     if (found.fineRows == nullptr)
     {
-        if (! found.requested)
-            requestScaled (rowsName, picture, found, true);
+        requestScaled (rowsName, picture, found, true);
 
         return false;
     }

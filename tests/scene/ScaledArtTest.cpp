@@ -113,8 +113,13 @@ TEST_P (ScaledPictures, ShowTheSceneAsThePlainDrawDoes)
     inside (*editor).useScaledPictures = false;
     const auto plain = render();
 
+    // A few paints, as a window's frames: a placement is scaled once it has
+    // shown on more than the two frames a ripple's step lasts.
     inside (*editor).useScaledPictures = true;
-    render();
+
+    for (int frame = 0; frame < 3; ++frame)
+        render();
+
     ASSERT_TRUE (vesk::test::runMessagesUntil ([this] { return inside (*editor).scaledPending == 0; }, 20000));
     const auto scaled = render();
 
