@@ -46,8 +46,10 @@ namespace
     const std::string stateUri = VESK_LV2_URI ":StateString";
 }
 
-BareLv2Host::BareLv2Host()
-    : control (atomBufferBytes / 8)
+BareLv2Host::BareLv2Host (int blockSizeToRun, double sampleRate)
+    : blockSize (blockSizeToRun)
+    , maxBlockLength (blockSizeToRun)
+    , control (atomBufferBytes / 8)
     , notify (atomBufferBytes / 8)
 {
     options = { { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
@@ -67,14 +69,14 @@ BareLv2Host::BareLv2Host()
         return;
 
     const auto bundle = juce::File (VESK_LV2_BINARY).getParentDirectory().getFullPathName() + "/";
-    instance = descriptor->instantiate (descriptor, 48000.0, bundle.toRawUTF8(), features);
+    instance = descriptor->instantiate (descriptor, sampleRate, bundle.toRawUTF8(), features);
 
     if (instance == nullptr)
         return;
 
     for (uint32_t port = audioIn1; port <= audioOut2; ++port)
     {
-        audio[port].assign (blockSize, 0.0f);
+        audio[port].assign ((size_t) blockSize, 0.0f);
         descriptor->connect_port (instance, port, audio[port].data());
     }
 
@@ -146,13 +148,15 @@ std::vector<float> BareLv2Host::run (Message message, float knobToSend)
     out->atom.type = map (LV2_ATOM__Chunk);
     out->atom.size = atomBufferBytes - (uint32_t) sizeof (LV2_Atom);
 
-    descriptor->run (instance, blockSize);
+    descriptor->run (instance, (uint32_t) blockSize);
 
     std::vector<float> announced;
 
     if (out->atom.type != map (LV2_ATOM__Sequence))
         return announced;
 
+    // The header's loop macro declares its variable in parentheses.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wparentheses")
     LV2_ATOM_SEQUENCE_FOREACH (out, event)
     {
         if (event->body.type != map (LV2_ATOM__Object))
@@ -169,6 +173,7 @@ std::vector<float> BareLv2Host::run (Message message, float knobToSend)
             && value->type == map (LV2_ATOM__Float))
             announced.push_back (reinterpret_cast<const LV2_Atom_Float*> (value)->body);
     }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     return announced;
 }

@@ -36,10 +36,15 @@ public:
         setKnob
     };
 
-    BareLv2Host();
+    /** One instance at this sample rate, run in blocks of blockSize. */
+    explicit BareLv2Host (int blockSize = 256, double sampleRate = 48000.0);
     ~BareLv2Host();
 
     bool isRunning() const { return instance != nullptr; }
+
+    /** The block's audio: what run() reads, and what it wrote. */
+    float* input (int channel) { return audio[channel & 1].data(); }
+    const float* output (int channel) const { return audio[2 + (channel & 1)].data(); }
 
     /** Runs one block with the message (setKnob sends knobToSend) and
         returns the knob values the plug-in announced in it with patch:Set. */
@@ -61,13 +66,14 @@ private:
     LV2_URID map (const std::string& uri);
     const LV2_State_Interface* state() const;
 
-    static constexpr int blockSize = 256;
     static constexpr uint32_t atomBufferBytes = 16384;
+
+    const int blockSize;
 
     std::mutex mapLock;
     std::vector<std::string> uris;
     LV2_URID_Map mapFeatureData { this, mapUri };
-    int32_t maxBlockLength = blockSize;
+    int32_t maxBlockLength;
     std::vector<LV2_Options_Option> options;
     LV2_Feature mapFeature, optionsFeature, boundedFeature;
     const LV2_Feature* features[4] {};
