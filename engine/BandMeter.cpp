@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace vesk
 {
 namespace
@@ -42,7 +44,20 @@ void BandMeter::process (const float* const* channels, int numChannels, int numS
     if (channels == nullptr)
         numChannels = 0;
 
+    if (numSamples <= 0)
+        return;
+
     const auto weight = numChannels > 1 ? 0.5f : 1.0f;
+
+    // The four one-pole lowpasses side by side in one register, each lane
+    // with the same subtraction, product and sum as a filter of its own.
+    const auto coefficients = _mm_setr_ps (coeff120, coeff150, coeff1500, coeff5000);
+    auto lows = _mm_setr_ps (low120, low150, low1500, low5000);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    // Lane 0: the low band; lane 1: the mid band (1500 less 150); lane 2:
+    // the high band (the input less 5000).
+    auto peaks = _mm_setzero_ps();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -51,17 +66,29 @@ void BandMeter::process (const float* const* channels, int numChannels, int numS
         for (int c = 0; c < numChannels; ++c)
             sum += finiteOrZero (channels[c][i]);
 
-        const auto x = finiteOrZero (sum * weight);
+        const auto x = _mm_set1_ps (finiteOrZero (sum * weight));
+        lows = _mm_add_ps (lows, _mm_mul_ps (_mm_sub_ps (x, lows), coefficients));
 
-        low120 += (x - low120) * coeff120;
-        low150 += (x - low150) * coeff150;
-        low1500 += (x - low1500) * coeff1500;
-        low5000 += (x - low5000) * coeff5000;
+        // (l120, l1500, x) less (0, l150, l5000)
+        const auto minuends = _mm_shuffle_ps (lows, x, _MM_SHUFFLE (0, 0, 2, 0));
+        const auto subtrahends = _mm_move_ss (_mm_shuffle_ps (lows, lows, _MM_SHUFFLE (3, 3, 1, 0)), _mm_setzero_ps());
+        const auto bands = _mm_and_ps (_mm_sub_ps (minuends, subtrahends), magnitude);
 
-        raise (low, std::abs (low120));
-        raise (mid, std::abs (low1500 - low150));
-        raise (high, std::abs (x - low5000));
+        // A NaN band (an input beyond the float range) leaves the peak.
+        peaks = _mm_max_ps (bands, peaks);
     }
+
+    alignas (16) float stored[4];
+    _mm_store_ps (stored, lows);
+    low120 = stored[0];
+    low150 = stored[1];
+    low1500 = stored[2];
+    low5000 = stored[3];
+
+    _mm_store_ps (stored, peaks);
+    raise (low, stored[0]);
+    raise (mid, stored[1]);
+    raise (high, stored[2]);
 }
 
 } // namespace vesk

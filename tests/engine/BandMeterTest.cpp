@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -133,4 +135,48 @@ TEST (BandMeter, NoChannelsOrNoSamplesLeavePeaksAlone)
     EXPECT_EQ (peaks.low, 0.25f);
     EXPECT_EQ (peaks.mid, 0.5f);
     EXPECT_EQ (peaks.high, 0.75f);
+}
+
+TEST (BandMeter, MatchesFourFiltersRunSampleBySample)
+{
+    BandMeter meter;
+    meter.prepare (48000.0);
+    float low120 = 0, low150 = 0, low1500 = 0, low5000 = 0;
+    const auto step = [] (float& state, float x, float coefficient) { state += (x - state) * coefficient; };
+
+    std::vector<float> left (97), right (97);
+    const float* channels[] { left.data(), right.data() };
+    std::uint32_t noise = 1;
+    int t = 0;
+
+    for (const int blockSize : { 97, 1, 64, 33, 0, 97 })
+    {
+        for (int i = 0; i < blockSize; ++i, ++t)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            left[(size_t) i] = sine (90.0, t) + (float) (int) (noise >> 8) / 16777216.0f - 0.5f;
+            right[(size_t) i] = (t % 500 < 20) ? 0.9f : -0.3f * sine (3000.0, t);
+        }
+
+        Peaks peaks { 0.01f, 0.01f, 0.01f }, expected = peaks;
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto x = (left[(size_t) i] + right[(size_t) i]) * 0.5f;
+            step (low120, x, meter.coeff120);
+            step (low150, x, meter.coeff150);
+            step (low1500, x, meter.coeff1500);
+            step (low5000, x, meter.coeff5000);
+            expected.low = std::max (expected.low, std::abs (low120));
+            expected.mid = std::max (expected.mid, std::abs (low1500 - low150));
+            expected.high = std::max (expected.high, std::abs (x - low5000));
+        }
+
+        meter.process (channels, 2, blockSize, peaks.low, peaks.mid, peaks.high);
+        EXPECT_EQ (peaks.low, expected.low) << "block of " << blockSize;
+        EXPECT_EQ (peaks.mid, expected.mid) << "block of " << blockSize;
+        EXPECT_EQ (peaks.high, expected.high) << "block of " << blockSize;
+        EXPECT_EQ (meter.low150, low150);
+        EXPECT_EQ (meter.low5000, low5000);
+    }
 }
