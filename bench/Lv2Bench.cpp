@@ -70,8 +70,8 @@ void lv2RealTime (benchmark::State& state, double sampleRate, bool automated)
     state.counters["realTime"] = cpuSeconds > 0.0 ? (double) samples / sampleRate / cpuSeconds : 0.0;
 }
 
-void registerAll()
-{
+// Registered before main runs the benchmarks.
+const bool registered = [] {
     for (const auto rate : { 44100.0, 48000.0 })
         for (const auto automated : { false, true })
         {
@@ -79,14 +79,9 @@ void registerAll()
                               + (automated ? "/knobAutomated" : "/knobStill");
             benchmark::RegisterBenchmark (name.c_str(), lv2RealTime, rate, automated);
         }
-}
+
+    return true;
+}();
 } // namespace
 
-int main (int argc, char** argv)
-{
-    registerAll();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
