@@ -350,3 +350,41 @@ TEST (SidechainShift, MovesTheLiveStatesByTheSimulatedDifference)
     EXPECT_EQ (engine.sideChainV1, 0.0);
     EXPECT_NEAR (engine.peakStage, 0.51, 1e-12);
 }
+
+TEST (SidechainShift, AWalkOfKnobValuesShiftsAsEachValuesOwnSegmentSays)
+{
+    // The shift keeps where the last knob value fell; a walk that steps
+    // within segments, onto breakpoints, across them, out of range and
+    // through NaN must shift as if every value were placed afresh. The
+    // simulated states bend at each breakpoint, so a value read from the
+    // wrong segment lands off them.
+    auto engine = preparedEngine (44100, 35);
+
+    for (int i = 0; i < BreakpointBank::lanes; ++i)
+    {
+        engine.breakpoints.simV1[i] = 0.3 * (i % 3) + 0.01 * i * i;
+        engine.breakpoints.simV2[i] = 1.0 + (i % 2 == 0 ? 0.2 : -0.1) * i;
+        engine.breakpoints.simPeak[i] = 2.0 - 0.05 * i * (i % 4);
+    }
+
+    const auto at = [] (const double* state, double knob) {
+        const auto s = knobSegment (knob);
+        return state[s.index] + s.fraction * (state[s.index + 1] - state[s.index]);
+    };
+
+    const double walk[] { 35, 37.5, 39.9, 40, 40.1, 55, 59.999, 61, 100, 120, 99.5, 91,
+                          std::numeric_limits<double>::quiet_NaN(), 5, 0, -3, 10, 10.5, 29, 31, 29 };
+
+    for (size_t n = 1; n < std::size (walk); ++n)
+    {
+        const auto from = walk[n - 1], to = walk[n];
+        SCOPED_TRACE (testing::Message() << from << " -> " << to);
+        engine.sideChainV1 = engine.sideChainV2 = engine.peakStage = 10.0;
+        engine.shiftSidechainForKnob (from, to);
+
+        const auto& b = engine.breakpoints;
+        EXPECT_NEAR (engine.sideChainV1, 10.0 + (at (b.simV1, to) - at (b.simV1, from)), 1e-12);
+        EXPECT_NEAR (engine.sideChainV2, 10.0 + (at (b.simV2, to) - at (b.simV2, from)), 1e-12);
+        EXPECT_NEAR (engine.peakStage, 10.0 + (at (b.simPeak, to) - at (b.simPeak, from)), 1e-12);
+    }
+}
