@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 // GCC and Clang can build one function for AVX2 while the rest of the file
@@ -37,6 +38,12 @@ namespace
 
     struct PortableOversampler
     {
+        static constexpr bool pairsChannels = false;
+
+        // Never called: the loop pairs the channels only where pairsChannels.
+        static void upStereo (CompressorEngine::ChannelState (&)[2], const double (&)[2], double (&)[2][4]) noexcept {}
+        static void downStereo (CompressorEngine::ChannelState (&)[2], const double (&)[2][4], double (&)[2]) noexcept {}
+
         [[gnu::always_inline]] static void up (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
         {
             upsampleChannel (state, x, subSamples);
@@ -72,19 +79,53 @@ namespace
         return in;
     }
 
+    // The first stage's branch pairs of both channels, one section of all
+    // four per 256-bit operation, the left channel's pair in the low half:
+    // again the portable pairs' operations lane for lane, so the same bits.
+    __attribute__ ((target ("avx2"))) inline __m256d throughStereoStage1 (HalfbandFilter& left, HalfbandFilter& right, __m256d in) noexcept
+    {
+        const auto threshold = _mm256_set1_pd (flushThreshold);
+        const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+        auto& l = left.branches;
+        auto& r = right.branches;
+
+        for (size_t s = 0; s < std::size (l.x); ++s)
+        {
+            const auto coefficients = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (stage1Coefficients + 2 * s));
+            const auto out = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (in, _mm256_loadu2_m128d (r.y[s], l.y[s])), coefficients),
+                                            _mm256_loadu2_m128d (r.x[s], l.x[s]));
+            _mm256_storeu2_m128d (r.x[s], l.x[s], in);
+            const auto tiny = _mm256_cmp_pd (_mm256_and_pd (out, magnitude), threshold, _CMP_LT_OS);
+            _mm256_storeu2_m128d (r.y[s], l.y[s], _mm256_andnot_pd (tiny, out));
+            in = out; // the unflushed value goes on
+        }
+
+        return in;
+    }
+
     struct WideOversampler
     {
+        static constexpr bool pairsChannels = true;
+
+        // Filter 0 of the second stage hears a[0] on both branches, filter 1
+        // a[1]; a's pair sits in the low or high half of the register.
+        template <int half>
+        __attribute__ ((target ("avx2"))) static void upStage2 (CompressorEngine::ChannelState& state, __m256d a, double (&subSamples)[4]) noexcept
+        {
+            const auto in = _mm256_permute4x64_pd (a, half == 0 ? 0x50 : 0xfa);
+            _mm256_storeu_pd (subSamples, throughTwin (state.upStage2, in));
+        }
+
         __attribute__ ((target ("avx2"))) static void up (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
         {
             double a[2];
             state.upStage1.interpolate (x, a);
-
-            // Filter 0 hears a[0] on both branches, filter 1 a[1].
-            const auto in = _mm256_permute4x64_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (a)), 0x50);
-            _mm256_storeu_pd (subSamples, throughTwin (state.upStage2, in));
+            upStage2<0> (state, _mm256_castpd128_pd256 (_mm_loadu_pd (a)), subSamples);
         }
 
-        __attribute__ ((target ("avx2"))) static double down (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
+        // The second stage's two filters of a channel: their even phases
+        // paired with the odd ones they kept, halved sums in lanes 0 and 2.
+        __attribute__ ((target ("avx2"))) static __m256d downStage2 (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
         {
             auto& twin = state.downStage2;
 
@@ -98,8 +139,45 @@ namespace
             twin.heldSample[0] = subSamples[1];
             twin.heldSample[2] = subSamples[3];
 
-            const auto halves = _mm256_mul_pd (_mm256_hadd_pd (v, v), _mm256_set1_pd (0.5));
+            return _mm256_mul_pd (_mm256_hadd_pd (v, v), _mm256_set1_pd (0.5));
+        }
+
+        __attribute__ ((target ("avx2"))) static double down (CompressorEngine::ChannelState& state, const double (&subSamples)[4]) noexcept
+        {
+            const auto halves = downStage2 (state, subSamples);
             return state.downStage1.decimate (_mm256_cvtsd_f64 (halves), _mm_cvtsd_f64 (_mm256_extractf128_pd (halves, 1)));
+        }
+
+        // Both channels' first stage at once; the second stage, two filters
+        // to a register already, runs per channel.
+        __attribute__ ((target ("avx2"))) static void upStereo (CompressorEngine::ChannelState (&states)[2], const double (&x)[2],
+                                                                double (&subSamples)[2][4]) noexcept
+        {
+            // Both branches of a channel hear its input.
+            const auto in = _mm256_permute4x64_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (x)), 0x50);
+            const auto a = throughStereoStage1 (states[0].upStage1, states[1].upStage1, in);
+            upStage2<0> (states[0], a, subSamples[0]);
+            upStage2<1> (states[1], a, subSamples[1]);
+        }
+
+        __attribute__ ((target ("avx2"))) static void downStereo (CompressorEngine::ChannelState (&states)[2], const double (&subSamples)[2][4],
+                                                                  double (&y)[2]) noexcept
+        {
+            // Each channel's first stage pairs the second stage's first
+            // output (lane 0 of its halves) with the one it kept, and keeps
+            // the second (lane 2).
+            const auto left = downStage2 (states[0], subSamples[0]);
+            const auto right = downStage2 (states[1], subSamples[1]);
+            const auto held = _mm256_setr_pd (states[0].downStage1.heldSample, 0.0, states[1].downStage1.heldSample, 0.0);
+            const auto firstOutputs = _mm256_unpacklo_pd (_mm256_permute2f128_pd (left, right, 0x20), held);
+            const auto keptOutputs = _mm256_permute2f128_pd (left, right, 0x31);
+            states[0].downStage1.heldSample = _mm256_cvtsd_f64 (keptOutputs);
+            states[1].downStage1.heldSample = _mm_cvtsd_f64 (_mm256_extractf128_pd (keptOutputs, 1));
+
+            const auto v = throughStereoStage1 (states[0].downStage1, states[1].downStage1, firstOutputs);
+            const auto halves = _mm256_mul_pd (_mm256_hadd_pd (v, v), _mm256_set1_pd (0.5));
+            y[0] = _mm256_cvtsd_f64 (halves);
+            y[1] = _mm_cvtsd_f64 (_mm256_extractf128_pd (halves, 1));
         }
     };
 #endif
@@ -158,6 +236,7 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
 {
     double largestF = gainElementRest;
     double sub[2][4] {};
+
     refreshSubStep();
     glideNext = glideSteps = 0;
 
@@ -188,12 +267,25 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
 
         double peak = 0.0;
 
-        for (int c = 0; c < n; ++c)
+        // The wide build runs the oversampler's first stage of both channels
+        // in one register; the portable one takes the channels in turn.
+        if (Oversampler::pairsChannels && n == 2)
         {
-            Oversampler::up (channels[c], hostSample (io[c][i]) * inputGain, sub[c]);
+            Oversampler::upStereo (channels, { hostSample (io[0][i]) * inputGain, hostSample (io[1][i]) * inputGain }, sub);
 
-            for (auto s : sub[c])
-                peak = std::max (peak, std::abs (s));
+            for (int c = 0; c < 2; ++c)
+                for (auto s : sub[c])
+                    peak = std::max (peak, std::abs (s));
+        }
+        else
+        {
+            for (int c = 0; c < n; ++c)
+            {
+                Oversampler::up (channels[c], hostSample (io[c][i]) * inputGain, sub[c]);
+
+                for (auto s : sub[c])
+                    peak = std::max (peak, std::abs (s));
+            }
         }
 
         calibrate (io, n, i, peak / inputGain);
@@ -201,16 +293,26 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
         const auto f = runSubSteps (sub, n);
         largestF = std::max (largestF, f);
 
-        for (int c = 0; c < n; ++c)
-        {
+        const auto toOutput = [&] (int c, double y) {
             auto& state = channels[c];
-            const auto y = Oversampler::down (state, sub[c]);
-
             const auto d = dcBlockerCoeff * state.dcOutput + (y - state.dcInput);
             state.dcInput = y;
             state.dcOutput = flushed (d);
 
             io[c][i] = (float) (d * outputGain);
+        };
+
+        if (Oversampler::pairsChannels && n == 2)
+        {
+            double y[2];
+            Oversampler::downStereo (channels, sub, y);
+            toOutput (0, y[0]);
+            toOutput (1, y[1]);
+        }
+        else
+        {
+            for (int c = 0; c < n; ++c)
+                toOutput (c, Oversampler::down (channels[c], sub[c]));
         }
     }
 
