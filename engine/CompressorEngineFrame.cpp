@@ -245,7 +245,14 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
 
     for (int i = 0; i < numSamples; ++i)
     {
-        trackPart (io, n, i);
+        // The input as the engine takes it, read once for the tracker, the
+        // calibrator and the circuit.
+        double x[2] {};
+
+        for (int c = 0; c < n; ++c)
+            x[c] = hostSample (io[c][i]);
+
+        trackPart (x, n);
 
         auto changed = settingsChanged;
         settingsChanged = false;
@@ -271,7 +278,7 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
         // in one register; the portable one takes the channels in turn.
         if (Oversampler::pairsChannels && n == 2)
         {
-            Oversampler::upStereo (channels, { hostSample (io[0][i]) * inputGain, hostSample (io[1][i]) * inputGain }, sub);
+            Oversampler::upStereo (channels, { x[0] * inputGain, x[1] * inputGain }, sub);
 
             for (int c = 0; c < 2; ++c)
                 for (auto s : sub[c])
@@ -281,14 +288,14 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
         {
             for (int c = 0; c < n; ++c)
             {
-                Oversampler::up (channels[c], hostSample (io[c][i]) * inputGain, sub[c]);
+                Oversampler::up (channels[c], x[c] * inputGain, sub[c]);
 
                 for (auto s : sub[c])
                     peak = std::max (peak, std::abs (s));
             }
         }
 
-        calibrate (io, n, i, peak / inputGain);
+        calibrate (x, n, peak / inputGain);
 
         const auto f = runSubSteps (sub, n);
         largestF = std::max (largestF, f);

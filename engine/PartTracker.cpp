@@ -42,13 +42,21 @@ void CompressorEngine::preparePartTracker()
 
 void CompressorEngine::trackPart (const float* const* in, int numInputChannels, int sampleIndex)
 {
+    const auto m = std::min (numInputChannels, 2);
+    double x[2] {};
+
+    for (int c = 0; c < m; ++c)
+        x[c] = hostSample (in[c][sampleIndex]);
+
+    trackPart (x, m);
+}
+
+void CompressorEngine::trackPart (const double (&x)[2], int numInputChannels) noexcept
+{
     double sumOfSquares = 0.0;
 
     for (int c = 0; c < numInputChannels; ++c)
-    {
-        const auto x = hostSample (in[c][sampleIndex]);
-        sumOfSquares += x * x;
-    }
+        sumOfSquares += x[c] * x[c];
 
     ++windowCount;
     windowSum += sumOfSquares * perChannel (numInputChannels);
