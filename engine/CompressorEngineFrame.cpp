@@ -41,7 +41,7 @@ namespace
         static constexpr bool pairsChannels = false;
 
         // Never called: the loop pairs the channels only where pairsChannels.
-        static void upStereo (CompressorEngine::ChannelState (&)[2], const double (&)[2], double (&)[2][4]) noexcept {}
+        static double upStereo (CompressorEngine::ChannelState (&)[2], const double (&)[2], double (&)[2][4]) noexcept { return 0.0; }
         static void downStereo (CompressorEngine::ChannelState (&)[2], const double (&)[2][4], double (&)[2]) noexcept {}
 
         [[gnu::always_inline]] static void up (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
@@ -110,10 +110,12 @@ namespace
         // Filter 0 of the second stage hears a[0] on both branches, filter 1
         // a[1]; a's pair sits in the low or high half of the register.
         template <int half>
-        __attribute__ ((target ("avx2"))) static void upStage2 (CompressorEngine::ChannelState& state, __m256d a, double (&subSamples)[4]) noexcept
+        __attribute__ ((target ("avx2"))) static __m256d upStage2 (CompressorEngine::ChannelState& state, __m256d a, double (&subSamples)[4]) noexcept
         {
             const auto in = _mm256_permute4x64_pd (a, half == 0 ? 0x50 : 0xfa);
-            _mm256_storeu_pd (subSamples, throughTwin (state.upStage2, in));
+            const auto out = throughTwin (state.upStage2, in);
+            _mm256_storeu_pd (subSamples, out);
+            return out;
         }
 
         __attribute__ ((target ("avx2"))) static void up (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
@@ -150,14 +152,23 @@ namespace
 
         // Both channels' first stage at once; the second stage, two filters
         // to a register already, runs per channel.
-        __attribute__ ((target ("avx2"))) static void upStereo (CompressorEngine::ChannelState (&states)[2], const double (&x)[2],
-                                                                double (&subSamples)[2][4]) noexcept
+        // Returns the largest magnitude of the sub-samples, as the portable
+        // loop finds it: a sub-sample that is not a number never wins.
+        __attribute__ ((target ("avx2"))) static double upStereo (CompressorEngine::ChannelState (&states)[2], const double (&x)[2],
+                                                                  double (&subSamples)[2][4]) noexcept
         {
             // Both branches of a channel hear its input.
             const auto in = _mm256_permute4x64_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (x)), 0x50);
             const auto a = throughStereoStage1 (states[0].upStage1, states[1].upStage1, in);
-            upStage2<0> (states[0], a, subSamples[0]);
-            upStage2<1> (states[1], a, subSamples[1]);
+            const auto left = upStage2<0> (states[0], a, subSamples[0]);
+            const auto right = upStage2<1> (states[1], a, subSamples[1]);
+
+            // The maximum takes its second operand where the first is not a
+            // number, so the running peaks never hold one.
+            const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+            const auto peaks = _mm256_max_pd (_mm256_and_pd (right, magnitude), _mm256_max_pd (_mm256_and_pd (left, magnitude), _mm256_setzero_pd()));
+            const auto pair = _mm_max_pd (_mm256_castpd256_pd128 (peaks), _mm256_extractf128_pd (peaks, 1));
+            return _mm_cvtsd_f64 (_mm_max_sd (pair, _mm_unpackhi_pd (pair, pair)));
         }
 
         __attribute__ ((target ("avx2"))) static void downStereo (CompressorEngine::ChannelState (&states)[2], const double (&subSamples)[2][4],
@@ -278,11 +289,7 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
         // in one register; the portable one takes the channels in turn.
         if (Oversampler::pairsChannels && n == 2)
         {
-            Oversampler::upStereo (channels, { x[0] * inputGain, x[1] * inputGain }, sub);
-
-            for (int c = 0; c < 2; ++c)
-                for (auto s : sub[c])
-                    peak = std::max (peak, std::abs (s));
+            peak = Oversampler::upStereo (channels, { x[0] * inputGain, x[1] * inputGain }, sub);
         }
         else
         {
