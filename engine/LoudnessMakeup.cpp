@@ -402,13 +402,15 @@ void CompressorEngine::updateCorrections (bool changed)
     // How far each simulated output falls short of the driven input's
     // loudness, over and above what the table already makes up. Both powers
     // carry the drive, so their ratio is the circuit's own; the output gain
-    // takes the drive out in full on its own.
+    // takes the drive out in full on its own. (A power ratio in dB is half
+    // the gain in dB of the same ratio, here through the inline logarithm:
+    // eleven of them every 32 samples add up.)
     for (int i = 0; i < numBreakpoints; ++i)
     {
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
-                ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
+                ? 0.5 * gainToDb (inputPowerSlow / outputPowerSlow)
                       - breakpointColumns.column[i].atLevel (smoothedLevelDb)
                 : 0.0;
     }
