@@ -75,9 +75,15 @@ namespace
             return L::timesPowerOfTwo (L::broadcast (1.0) + f * p, n);
         }
 
+        // The knee and the flush are inlined into the step on every build:
+        // called, the portable build's six registers of lanes would go
+        // through memory both ways. (The gain law above is left to the
+        // compiler: inlined as well, the portable step runs slower with the
+        // knob automated, its code grown too large.)
+        //
         // quarterPerWidth is 1 / (4 halfWidth), kept with the breakpoint.
         template <typename L>
-        typename L::V softKnee (typename L::V excess, typename L::V halfWidth, typename L::V quarterPerWidth) noexcept
+        [[gnu::always_inline]] inline typename L::V softKnee (typename L::V excess, typename L::V halfWidth, typename L::V quarterPerWidth) noexcept
         {
             const auto rise = excess + halfWidth;
             const auto curve = rise * rise * quarterPerWidth;
@@ -87,7 +93,7 @@ namespace
         }
 
         template <typename L>
-        typename L::V flush (typename L::V x) noexcept
+        [[gnu::always_inline]] inline typename L::V flush (typename L::V x) noexcept
         {
             return L::select (L::greater (L::broadcast (flushLevel), L::abs (x)), L::broadcast (0.0), x);
         }
