@@ -114,6 +114,8 @@ namespace
             const V peakSlope = L::broadcast (step.peakSlope);
             const V restF = L::broadcast (step.gainElementRest);
             const V shaperK = L::broadcast (step.shaperK);
+            const V driveGain = L::broadcast (step.driveGain);
+            const V restScale = L::broadcast (1.0 + step.gainElementRest);
             const V quarterOverK = L::broadcast (0.25 / step.shaperK);
             const V halfOverK = L::broadcast (0.5 / step.shaperK);
             const V ceiling = L::broadcast (driveCeilingVolts);
@@ -163,8 +165,12 @@ namespace
                 const auto f = L::select (active, restF * (one + law), restF);
 
                 // The output shaper applied to the peak, as a gain.
-                const auto b = peak * L::load (bank.inputGain + i);
-                const auto outputScale = L::load (bank.outputScale + i);
+                // The records' input gains and output scales as setDrive
+                // forms them, from the step's drive, which moves on nearly
+                // every sample.
+                const auto inputGain = L::load (bank.circuitGain + i) * driveGain;
+                const auto outputScale = restScale * inputGain;
+                const auto b = peak * inputGain;
                 const auto offset = f * f * quarterOverK;
                 const auto linearFrom = f * halfOverK + offset;
                 const auto onePlusF = one + f;

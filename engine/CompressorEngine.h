@@ -305,6 +305,13 @@ private:
 
     CalibratorCheckpoint checkpoint;
 
+    /** setDrive but for the breakpoint records' input gains and output
+        scales, which the calibrator's step forms from the drive itself:
+        the per-sample loop brings the records up to date once per block
+        (breakpointsFollowDrive). */
+    void moveDrive (double newDriveDb) noexcept;
+    void breakpointsFollowDrive() noexcept;
+
     /** Saves the calibrator's running state into the checkpoint, or takes
         it back from there. */
     void transferCalibratorCheckpoint (bool save) noexcept;

@@ -330,6 +330,10 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
         }
     }
 
+    // Within the loop the calibrator's step formed the breakpoints' gains
+    // from the drive itself; their records catch up once per block.
+    breakpointsFollowDrive();
+
     // The gain reduction rises with F, so the block's largest comes from its
     // largest F: one logarithm per block.
     const auto grDb = 20.0 * std::log10 ((1.0 + largestF) / (1.0 + gainElementRest));

@@ -247,7 +247,7 @@ void CompressorEngine::takeGlideStep() noexcept
     attackConductance = r.attackConductance[j];
     releaseResistance = r.releaseResistance[j];
     circuitGain = r.circuitGain[j];
-    setDrive (driveForLevel (smoothedLevelDb));
+    moveDrive (driveForLevel (smoothedLevelDb));
     peakSlope = peakStageSlope;
     settingsChanged = true;
     peakThreshold = r.peakThreshold[j];

@@ -334,6 +334,7 @@ void CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, do
     step.peakSlope = peakSlope;
     step.gainElementRest = gainElementRest;
     step.shaperK = shaperK;
+    step.driveGain = driveGain;
 
     if (useWideSimulation && useWidestSimulation)
         stepSimulationsWidest (breakpoints, step);

@@ -49,6 +49,7 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
         x[c] = hostSample (in[c][sampleIndex]);
 
     trackPart (x, m);
+    breakpointsFollowDrive();
 }
 
 void CompressorEngine::trackPart (const double (&x)[2], int numInputChannels) noexcept
@@ -112,27 +113,36 @@ void CompressorEngine::trackPart (const double (&x)[2], int numInputChannels) no
         smoothedLevelDb = std::abs (diff) < levelSnapDb ? partLevelDb
                                                         : smoothedLevelDb + diff * levelGlideCoeff;
         settingsChanged = true;
-        setDrive (driveForLevel (smoothedLevelDb));
+        moveDrive (driveForLevel (smoothedLevelDb));
     }
 }
 
-void CompressorEngine::setDrive (double newDriveDb)
+void CompressorEngine::moveDrive (double newDriveDb) noexcept
 {
     if (differs (newDriveDb, driveDb))
     {
         calibratorFollowsDrive (newDriveDb);
         driveDb = newDriveDb;
         driveGain = dbToGain (newDriveDb);
-
-        // The simulated circuits see the same drive as the real one.
-        for (int i = 0; i < BreakpointBank::lanes; ++i)
-        {
-            breakpoints.inputGain[i] = breakpoints.circuitGain[i] * driveGain;
-            breakpoints.outputScale[i] = (1.0 + gainElementRest) * breakpoints.inputGain[i];
-        }
     }
 
     inputGain = driveGain * circuitGain;
+}
+
+void CompressorEngine::breakpointsFollowDrive() noexcept
+{
+    // The simulated circuits see the same drive as the real one.
+    for (int i = 0; i < BreakpointBank::lanes; ++i)
+    {
+        breakpoints.inputGain[i] = breakpoints.circuitGain[i] * driveGain;
+        breakpoints.outputScale[i] = (1.0 + gainElementRest) * breakpoints.inputGain[i];
+    }
+}
+
+void CompressorEngine::setDrive (double newDriveDb)
+{
+    moveDrive (newDriveDb);
+    breakpointsFollowDrive();
 }
 
 } // namespace vesk

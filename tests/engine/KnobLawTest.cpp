@@ -308,6 +308,51 @@ TEST (Breakpoints, InputGainFollowsTheDrive)
     EXPECT_NEAR (engine.inputGain, engine.circuitGain * engine.driveGain, 1e-12);
 }
 
+TEST (Breakpoints, RecordsFollowTheDriveAfterEveryBlock)
+{
+    // While the part level glides the drive moves on every sample; after
+    // each block the breakpoint records must carry the drive the engine
+    // ended the block with, whatever the block size and whether the knob
+    // rests or glides.
+    struct Case
+    {
+        int blockSize;
+        bool knobMoves;
+    };
+    const Case cases[] { { 1, false }, { 37, false }, { 512, false }, { 29, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << c.blockSize << (c.knobMoves ? ", knob moving" : ""));
+        auto engine = preparedEngine (48000, 35);
+        const auto startDrive = engine.driveGain;
+        std::vector<float> left ((size_t) c.blockSize), right ((size_t) c.blockSize);
+        float* io[] { left.data(), right.data() };
+
+        for (int start = 0; start < 12000; start += c.blockSize)
+        {
+            // A steady tone at -40 dB: the part level settles there and the
+            // drive rises toward +12 dB.
+            for (int i = 0; i < c.blockSize; ++i)
+                left[(size_t) i] = right[(size_t) i] = (float) (0.01414 * std::sin (0.05 * (start + i)));
+
+            if (c.knobMoves)
+                engine.setKnob (35.0 + (start / 600) % 2 * 40.0);
+
+            engine.process (io, 2, c.blockSize);
+
+            for (int i = 0; i < numBreakpoints; ++i)
+            {
+                const auto p = engine.breakpoints.record (i);
+                ASSERT_EQ (p.inputGain, p.circuitGain * engine.driveGain) << "breakpoint " << i << " after sample " << start + c.blockSize;
+                ASSERT_EQ (p.outputScale, (1.0 + engine.gainElementRest) * p.inputGain) << "breakpoint " << i;
+            }
+        }
+
+        EXPECT_GT (engine.driveGain, 1.5 * startDrive);
+    }
+}
+
 TEST (SidechainShift, MovesTheLiveStatesByTheSimulatedDifference)
 {
     auto engine = preparedEngine (44100, 35);
