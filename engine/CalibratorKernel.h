@@ -75,9 +75,15 @@ namespace
             return L::timesPowerOfTwo (L::broadcast (1.0) + f * p, n);
         }
 
+        // The knee and the flush are inlined into the step on every build:
+        // called, the portable build's six registers of lanes would go
+        // through memory both ways. (The gain law above is left to the
+        // compiler: inlined as well, the portable step runs slower with the
+        // knob automated, its code grown too large.)
+        //
         // quarterPerWidth is 1 / (4 halfWidth), kept with the breakpoint.
         template <typename L>
-        typename L::V softKnee (typename L::V excess, typename L::V halfWidth, typename L::V quarterPerWidth) noexcept
+        [[gnu::always_inline]] inline typename L::V softKnee (typename L::V excess, typename L::V halfWidth, typename L::V quarterPerWidth) noexcept
         {
             const auto rise = excess + halfWidth;
             const auto curve = rise * rise * quarterPerWidth;
@@ -87,7 +93,7 @@ namespace
         }
 
         template <typename L>
-        typename L::V flush (typename L::V x) noexcept
+        [[gnu::always_inline]] inline typename L::V flush (typename L::V x) noexcept
         {
             return L::select (L::greater (L::broadcast (flushLevel), L::abs (x)), L::broadcast (0.0), x);
         }
@@ -108,6 +114,8 @@ namespace
             const V peakSlope = L::broadcast (step.peakSlope);
             const V restF = L::broadcast (step.gainElementRest);
             const V shaperK = L::broadcast (step.shaperK);
+            const V driveGain = L::broadcast (step.driveGain);
+            const V restScale = L::broadcast (1.0 + step.gainElementRest);
             const V quarterOverK = L::broadcast (0.25 / step.shaperK);
             const V halfOverK = L::broadcast (0.5 / step.shaperK);
             const V ceiling = L::broadcast (driveCeilingVolts);
@@ -157,8 +165,12 @@ namespace
                 const auto f = L::select (active, restF * (one + law), restF);
 
                 // The output shaper applied to the peak, as a gain.
-                const auto b = peak * L::load (bank.inputGain + i);
-                const auto outputScale = L::load (bank.outputScale + i);
+                // The records' input gains and output scales as setDrive
+                // forms them, from the step's drive, which moves on nearly
+                // every sample.
+                const auto inputGain = L::load (bank.circuitGain + i) * driveGain;
+                const auto outputScale = restScale * inputGain;
+                const auto b = peak * inputGain;
                 const auto offset = f * f * quarterOverK;
                 const auto linearFrom = f * halfOverK + offset;
                 const auto onePlusF = one + f;

@@ -18,6 +18,7 @@ struct SimulationStep
     double peakSlope = 1.0;
     double gainElementRest = 0.0;
     double shaperK = 1.0;
+    double driveGain = 1.0; // the drive ahead of every simulated circuit
 };
 
 /** Steps the simulation of every breakpoint by one input sample, portably. */

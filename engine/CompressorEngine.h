@@ -137,11 +137,12 @@ public:
 
     BreakpointBank breakpoints;
 
-    // Loudness calibrator: K-weighting (b0, b1, b2, a1, a2 per stage; per
-    // channel the two shelf states, then the two high-pass states)
+    // Loudness calibrator: K-weighting (b0, b1, b2, a1, a2 per stage; the
+    // two shelf states, then the two high-pass states, each with both
+    // channels side by side)
     double shelfCoeffs[5] { 1.0, 0.0, 0.0, 0.0, 0.0 };
     double highPassCoeffs[5] { 1.0, 0.0, 0.0, 0.0, 0.0 };
-    double kState[2][4] {};
+    double kState[4][2] {};
     double basePeriod = 1.0 / 44100.0;
     double simAttackCoeff = 0.0;
     double simReleaseFactor = 0.0;
@@ -270,9 +271,15 @@ public:
     double compressSubSamples (double (&subSamples)[2][4], int numActiveChannels) noexcept;
 
     void trackPart (const float* const* in, int numInputChannels, int sampleIndex);
+
+    /** trackPart on one input sample per channel as hostSample takes it. */
+    void trackPart (const double (&x)[2], int numInputChannels) noexcept;
     void setDrive (double newDriveDb);
 
     void calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak);
+
+    /** calibrate on one input sample per channel as hostSample takes it. */
+    void calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept;
     void updateCorrections (bool changed);
 
     /** Shortens the calibrator's averaging time to that of a new session;
@@ -292,11 +299,18 @@ private:
         double simV1[BreakpointBank::lanes] {}, simV2[BreakpointBank::lanes] {};
         double simPeak[BreakpointBank::lanes] {}, simOutput[BreakpointBank::lanes] {};
         double outputPower[BreakpointBank::lanes] {}, outputPowerSlow[BreakpointBank::lanes] {};
-        double kState[2][4] {};
+        double kState[4][2] {};
         double fastInputPower = 0.0, inputPower = 0.0, inputPowerSlow = 0.0, calibrationTau = 0.4;
     };
 
     CalibratorCheckpoint checkpoint;
+
+    /** setDrive but for the breakpoint records' input gains and output
+        scales, which the calibrator's step forms from the drive itself:
+        the per-sample loop brings the records up to date once per block
+        (breakpointsFollowDrive). */
+    void moveDrive (double newDriveDb) noexcept;
+    void breakpointsFollowDrive() noexcept;
 
     /** Saves the calibrator's running state into the checkpoint, or takes
         it back from there. */

@@ -73,7 +73,13 @@ namespace
 }
 #endif
 
-void formGlideRun (GlideRun& run) noexcept
+// The lanes' exponentials and logarithms are inlined into the run, which
+// would otherwise call each of them for every group of knob values.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((flatten))
+#endif
+void
+formGlideRun (GlideRun& run) noexcept
 {
 #if VESK_GLIDE_PAIRS
     knoblaw::formRun<GlidePairLanes> (run);

@@ -63,7 +63,9 @@ namespace
     };
 }
 
-void formGlideRunWide (GlideRun& run) noexcept
+// The lanes' exponentials and logarithms are inlined into the run, which
+// would otherwise call each of them for every group of knob values.
+__attribute__ ((flatten)) void formGlideRunWide (GlideRun& run) noexcept
 {
     knoblaw::formRun<GlideLanes> (run);
 }

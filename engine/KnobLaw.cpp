@@ -247,7 +247,7 @@ void CompressorEngine::takeGlideStep() noexcept
     attackConductance = r.attackConductance[j];
     releaseResistance = r.releaseResistance[j];
     circuitGain = r.circuitGain[j];
-    setDrive (driveForLevel (smoothedLevelDb));
+    moveDrive (driveForLevel (smoothedLevelDb));
     peakSlope = peakStageSlope;
     settingsChanged = true;
     peakThreshold = r.peakThreshold[j];
@@ -319,11 +319,20 @@ void CompressorEngine::prepareBreakpoints()
 KnobSegment CompressorEngine::segmentAt (double knobValue) noexcept
 {
     // A NaN never matches and is looked up afresh.
-    if (! (knobValue == segmentKnob))
-    {
-        segmentKnob = knobValue;
+    if (knobValue == segmentKnob)
+        return segment;
+
+    segmentKnob = knobValue;
+
+    // A gliding knob stays in one segment for many samples: while it is
+    // still inside the last one (which also keeps it within 0..100), only
+    // the position is new, formed as knobSegment forms it.
+    const auto j = segment.index;
+
+    if (knobBreakpoints[j] < knobValue && ! (knobBreakpoints[j + 1] < knobValue))
+        segment.fraction = (knobValue - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]);
+    else
         segment = knobSegment (knobValue);
-    }
 
     return segment;
 }

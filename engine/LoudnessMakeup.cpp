@@ -47,6 +47,25 @@ namespace
         return y;
     }
 
+#if VESK_HALFBAND_PAIRS
+    __m128d flushedPair (__m128d v) noexcept
+    {
+        const auto magnitude = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
+        return _mm_andnot_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (flushThreshold)), v);
+    }
+
+    // runBiquad on both channels at once, one to each lane of an SSE2
+    // register: the same operations lane for lane, so the same bits.
+    __m128d runBiquadPair (const double (&c)[5], double (&s1)[2], double (&s2)[2], __m128d x) noexcept
+    {
+        const auto b = [&c] (int i) { return _mm_set1_pd (c[i]); };
+        const auto y = _mm_add_pd (_mm_mul_pd (b (0), x), _mm_loadu_pd (s1));
+        _mm_storeu_pd (s1, flushedPair (_mm_add_pd (_mm_sub_pd (_mm_mul_pd (b (1), x), _mm_mul_pd (b (3), y)), _mm_loadu_pd (s2))));
+        _mm_storeu_pd (s2, flushedPair (_mm_sub_pd (_mm_mul_pd (b (2), x), _mm_mul_pd (b (4), y))));
+        return y;
+    }
+#endif
+
     // Below twice the shelf's corner the warped frequency passes half the
     // sample rate and the filter cannot be formed; such a stage passes the
     // signal unchanged.
@@ -258,13 +277,37 @@ void CompressorEngine::transferCalibratorCheckpoint (bool save) noexcept
 
 void CompressorEngine::calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak)
 {
-    double powerSum = 0.0;
+    const auto m = std::min (numInputChannels, 2);
+    double x[2] {};
 
-    for (int c = 0; c < numInputChannels; ++c)
+    for (int c = 0; c < m; ++c)
+        x[c] = hostSample (in[c][sampleIndex]);
+
+    calibrate (x, m, peak);
+}
+
+void CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept
+{
+    double powerSum = 0.0;
+    auto channelsOneByOne = numInputChannels;
+
+#if VESK_HALFBAND_PAIRS
+    if (numInputChannels == 2)
     {
-        auto& s = kState[c];
-        const auto shelved = runBiquad (shelfCoeffs, s[0], s[1], hostSample (in[c][sampleIndex]));
-        const auto weighted = runBiquad (highPassCoeffs, s[2], s[3], shelved);
+        const auto shelved = runBiquadPair (shelfCoeffs, kState[0], kState[1], _mm_loadu_pd (x));
+        const auto weighted = runBiquadPair (highPassCoeffs, kState[2], kState[3], shelved);
+        const auto squares = _mm_mul_pd (weighted, weighted);
+
+        // The sum in channel order, as below.
+        powerSum = (powerSum + _mm_cvtsd_f64 (squares)) + _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares));
+        channelsOneByOne = 0;
+    }
+#endif
+
+    for (int c = 0; c < channelsOneByOne; ++c)
+    {
+        const auto shelved = runBiquad (shelfCoeffs, kState[0][c], kState[1][c], x[c]);
+        const auto weighted = runBiquad (highPassCoeffs, kState[2][c], kState[3][c], shelved);
         powerSum += weighted * weighted;
     }
 
@@ -291,6 +334,7 @@ void CompressorEngine::calibrate (const float* const* in, int numInputChannels, 
     step.peakSlope = peakSlope;
     step.gainElementRest = gainElementRest;
     step.shaperK = shaperK;
+    step.driveGain = driveGain;
 
     if (useWideSimulation && useWidestSimulation)
         stepSimulationsWidest (breakpoints, step);
@@ -359,13 +403,15 @@ void CompressorEngine::updateCorrections (bool changed)
     // How far each simulated output falls short of the driven input's
     // loudness, over and above what the table already makes up. Both powers
     // carry the drive, so their ratio is the circuit's own; the output gain
-    // takes the drive out in full on its own.
+    // takes the drive out in full on its own. (A power ratio in dB is half
+    // the gain in dB of the same ratio, here through the inline logarithm:
+    // eleven of them every 32 samples add up.)
     for (int i = 0; i < numBreakpoints; ++i)
     {
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
-                ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
+                ? 0.5 * gainToDb (inputPowerSlow / outputPowerSlow)
                       - breakpointColumns.column[i].atLevel (smoothedLevelDb)
                 : 0.0;
     }

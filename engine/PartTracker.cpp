@@ -42,13 +42,22 @@ void CompressorEngine::preparePartTracker()
 
 void CompressorEngine::trackPart (const float* const* in, int numInputChannels, int sampleIndex)
 {
+    const auto m = std::min (numInputChannels, 2);
+    double x[2] {};
+
+    for (int c = 0; c < m; ++c)
+        x[c] = hostSample (in[c][sampleIndex]);
+
+    trackPart (x, m);
+    breakpointsFollowDrive();
+}
+
+void CompressorEngine::trackPart (const double (&x)[2], int numInputChannels) noexcept
+{
     double sumOfSquares = 0.0;
 
     for (int c = 0; c < numInputChannels; ++c)
-    {
-        const auto x = hostSample (in[c][sampleIndex]);
-        sumOfSquares += x * x;
-    }
+        sumOfSquares += x[c] * x[c];
 
     ++windowCount;
     windowSum += sumOfSquares * perChannel (numInputChannels);
@@ -104,27 +113,36 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
         smoothedLevelDb = std::abs (diff) < levelSnapDb ? partLevelDb
                                                         : smoothedLevelDb + diff * levelGlideCoeff;
         settingsChanged = true;
-        setDrive (driveForLevel (smoothedLevelDb));
+        moveDrive (driveForLevel (smoothedLevelDb));
     }
 }
 
-void CompressorEngine::setDrive (double newDriveDb)
+void CompressorEngine::moveDrive (double newDriveDb) noexcept
 {
     if (differs (newDriveDb, driveDb))
     {
         calibratorFollowsDrive (newDriveDb);
         driveDb = newDriveDb;
         driveGain = dbToGain (newDriveDb);
-
-        // The simulated circuits see the same drive as the real one.
-        for (int i = 0; i < BreakpointBank::lanes; ++i)
-        {
-            breakpoints.inputGain[i] = breakpoints.circuitGain[i] * driveGain;
-            breakpoints.outputScale[i] = (1.0 + gainElementRest) * breakpoints.inputGain[i];
-        }
     }
 
     inputGain = driveGain * circuitGain;
+}
+
+void CompressorEngine::breakpointsFollowDrive() noexcept
+{
+    // The simulated circuits see the same drive as the real one.
+    for (int i = 0; i < BreakpointBank::lanes; ++i)
+    {
+        breakpoints.inputGain[i] = breakpoints.circuitGain[i] * driveGain;
+        breakpoints.outputScale[i] = (1.0 + gainElementRest) * breakpoints.inputGain[i];
+    }
+}
+
+void CompressorEngine::setDrive (double newDriveDb)
+{
+    moveDrive (newDriveDb);
+    breakpointsFollowDrive();
 }
 
 } // namespace vesk

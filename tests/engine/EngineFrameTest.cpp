@@ -286,6 +286,57 @@ TEST (Oversampler, WideBuildGivesTheSameBitsInEveryBlockSizeAndChannelLayout)
     }
 }
 
+TEST (Oversampler, WideBuildFindsTheCalibratorsPeakInEitherChannel)
+{
+    if (! CompressorEngine::wideOversamplerAvailable())
+        GTEST_SKIP() << "no AVX2 on this processor or in this build";
+
+    // The calibrator hears the largest sub-sample of both channels. Each
+    // channel in turn carries the louder hits, the other a quiet, shifted
+    // copy; the simulations the peak drives, and so the sound, must be the
+    // portable build's to the bit.
+    const auto drums = vesk::testing::drumLoop (48000.0, 1.0);
+
+    for (const auto louder : { 0, 1 })
+    {
+        SCOPED_TRACE (::testing::Message() << "channel " << louder << " louder");
+        CompressorEngine wide, portable;
+
+        for (auto* e : { &wide, &portable })
+        {
+            e->prepare (48000.0, 2);
+            e->useFusedSubSteps = false;
+            e->setKnob (60.0);
+        }
+
+        wide.useWideOversampler = true;
+        portable.useWideOversampler = false;
+        constexpr int blockSize = 96;
+
+        for (size_t start = 0; start + blockSize <= drums.size(); start += blockSize)
+        {
+            Block a (2, blockSize), b (2, blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto n = start + (size_t) i;
+                a.data[(size_t) louder][(size_t) i] = b.data[(size_t) louder][(size_t) i] = drums[n];
+                a.data[(size_t) (1 - louder)][(size_t) i] = b.data[(size_t) (1 - louder)][(size_t) i] =
+                    0.3f * drums[(n + 5000) % drums.size()];
+            }
+
+            wide.process (a.io(), 2, blockSize);
+            portable.process (b.io(), 2, blockSize);
+
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (a.data[(size_t) ch], b.data[(size_t) ch]) << "from sample " << start << ", channel " << ch;
+
+            for (int i = 0; i < vesk::numBreakpoints; ++i)
+                ASSERT_EQ (wide.breakpoints.simOutput[i], portable.breakpoints.simOutput[i]) << "from sample " << start << ", breakpoint " << i;
+        }
+    }
+}
+
 //==============================================================================
 TEST (BypassRing, AnImpulseComesOutSixSamplesLaterUnchanged)
 {

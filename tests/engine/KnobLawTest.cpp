@@ -308,6 +308,51 @@ TEST (Breakpoints, InputGainFollowsTheDrive)
     EXPECT_NEAR (engine.inputGain, engine.circuitGain * engine.driveGain, 1e-12);
 }
 
+TEST (Breakpoints, RecordsFollowTheDriveAfterEveryBlock)
+{
+    // While the part level glides the drive moves on every sample; after
+    // each block the breakpoint records must carry the drive the engine
+    // ended the block with, whatever the block size and whether the knob
+    // rests or glides.
+    struct Case
+    {
+        int blockSize;
+        bool knobMoves;
+    };
+    const Case cases[] { { 1, false }, { 37, false }, { 512, false }, { 29, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << c.blockSize << (c.knobMoves ? ", knob moving" : ""));
+        auto engine = preparedEngine (48000, 35);
+        const auto startDrive = engine.driveGain;
+        std::vector<float> left ((size_t) c.blockSize), right ((size_t) c.blockSize);
+        float* io[] { left.data(), right.data() };
+
+        for (int start = 0; start < 12000; start += c.blockSize)
+        {
+            // A steady tone at -40 dB: the part level settles there and the
+            // drive rises toward +12 dB.
+            for (int i = 0; i < c.blockSize; ++i)
+                left[(size_t) i] = right[(size_t) i] = (float) (0.01414 * std::sin (0.05 * (start + i)));
+
+            if (c.knobMoves)
+                engine.setKnob (35.0 + (start / 600) % 2 * 40.0);
+
+            engine.process (io, 2, c.blockSize);
+
+            for (int i = 0; i < numBreakpoints; ++i)
+            {
+                const auto p = engine.breakpoints.record (i);
+                ASSERT_EQ (p.inputGain, p.circuitGain * engine.driveGain) << "breakpoint " << i << " after sample " << start + c.blockSize;
+                ASSERT_EQ (p.outputScale, (1.0 + engine.gainElementRest) * p.inputGain) << "breakpoint " << i;
+            }
+        }
+
+        EXPECT_GT (engine.driveGain, 1.5 * startDrive);
+    }
+}
+
 TEST (SidechainShift, MovesTheLiveStatesByTheSimulatedDifference)
 {
     auto engine = preparedEngine (44100, 35);
@@ -349,4 +394,42 @@ TEST (SidechainShift, MovesTheLiveStatesByTheSimulatedDifference)
     engine.shiftSidechainForKnob (100, 0);
     EXPECT_EQ (engine.sideChainV1, 0.0);
     EXPECT_NEAR (engine.peakStage, 0.51, 1e-12);
+}
+
+TEST (SidechainShift, AWalkOfKnobValuesShiftsAsEachValuesOwnSegmentSays)
+{
+    // The shift keeps where the last knob value fell; a walk that steps
+    // within segments, onto breakpoints, across them, out of range and
+    // through NaN must shift as if every value were placed afresh. The
+    // simulated states bend at each breakpoint, so a value read from the
+    // wrong segment lands off them.
+    auto engine = preparedEngine (44100, 35);
+
+    for (int i = 0; i < BreakpointBank::lanes; ++i)
+    {
+        engine.breakpoints.simV1[i] = 0.3 * (i % 3) + 0.01 * i * i;
+        engine.breakpoints.simV2[i] = 1.0 + (i % 2 == 0 ? 0.2 : -0.1) * i;
+        engine.breakpoints.simPeak[i] = 2.0 - 0.05 * i * (i % 4);
+    }
+
+    const auto at = [] (const double* state, double knob) {
+        const auto s = knobSegment (knob);
+        return state[s.index] + s.fraction * (state[s.index + 1] - state[s.index]);
+    };
+
+    const double walk[] { 35, 37.5, 39.9, 40, 40.1, 55, 59.999, 61, 100, 120, 99.5, 91,
+                          std::numeric_limits<double>::quiet_NaN(), 5, 0, -3, 10, 10.5, 29, 31, 29 };
+
+    for (size_t n = 1; n < std::size (walk); ++n)
+    {
+        const auto from = walk[n - 1], to = walk[n];
+        SCOPED_TRACE (testing::Message() << from << " -> " << to);
+        engine.sideChainV1 = engine.sideChainV2 = engine.peakStage = 10.0;
+        engine.shiftSidechainForKnob (from, to);
+
+        const auto& b = engine.breakpoints;
+        EXPECT_NEAR (engine.sideChainV1, 10.0 + (at (b.simV1, to) - at (b.simV1, from)), 1e-12);
+        EXPECT_NEAR (engine.sideChainV2, 10.0 + (at (b.simV2, to) - at (b.simV2, from)), 1e-12);
+        EXPECT_NEAR (engine.peakStage, 10.0 + (at (b.simPeak, to) - at (b.simPeak, from)), 1e-12);
+    }
 }

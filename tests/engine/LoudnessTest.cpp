@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace vesk;
 using namespace vesk::testing;
@@ -407,3 +409,83 @@ TEST_P (LoudnessAcrossSections, NewSectionSoundsAsLoudAsItDoesOnItsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P (Steps, LoudnessAcrossSections, ::testing::Values (SectionChange { "down20At48k", 48000, -20 }, SectionChange { "down10At48k", 48000, -10 }, SectionChange { "up10At48k", 48000, 10 }, SectionChange { "down20At44k1", 44100, -20 }, SectionChange { "down10At44k1", 44100, -10 }, SectionChange { "up10At44k1", 44100, 10 }), ByCaseName());
+
+TEST (Calibrator, StereoKWeightingIsEachChannelsOwn)
+{
+    // The K-weighting runs both channels of a stereo engine side by side;
+    // each channel's filter states must be those of a mono engine that hears
+    // only that channel, in blocks of any size and through samples the
+    // engine rails or silences, and the fast power average must follow the
+    // mean of the two channels' weighted powers.
+    const int blockSizes[] { 1, 7, 512 };
+
+    auto left = drumLoop (48000.0, 0.5);
+    auto right = left;
+
+    for (size_t i = 0; i < right.size(); ++i)
+        right[i] = -0.6f * left[(i * 7 + 3) % left.size()];
+
+    left[1000] = std::numeric_limits<float>::quiet_NaN();
+    right[2000] = 1.0e9f;
+    right[2001] = -std::numeric_limits<float>::infinity();
+
+    for (const auto blockSize : blockSizes)
+    {
+        SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
+        auto stereo = preparedEngine (35);
+        std::unique_ptr<CompressorEngine> mono[2];
+
+        for (auto& m : mono)
+        {
+            m = std::make_unique<CompressorEngine>();
+            m->prepare (48000, 1);
+            m->setKnob (35);
+        }
+
+        // The weighting written out plainly: transposed direct form II.
+        double state[2][4] {}, fastPower = 0.0;
+        const auto biquad = [] (const double (&c)[5], double& s1, double& s2, double x) {
+            const auto y = c[0] * x + s1;
+            s1 = c[1] * x - c[3] * y + s2;
+            s2 = c[2] * x - c[4] * y;
+            return y;
+        };
+
+        for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+        {
+            const auto length = std::min ((size_t) blockSize, left.size() - start);
+            std::vector<float> l (left.begin() + (long) start, left.begin() + (long) (start + length));
+            std::vector<float> r (right.begin() + (long) start, right.begin() + (long) (start + length));
+
+            for (size_t i = 0; i < length; ++i)
+            {
+                double power = 0.0;
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const auto x = ch == 0 ? l[i] : r[i];
+                    const auto taken = std::isfinite (x) ? std::clamp ((double) x, -inputRail, inputRail) : 0.0;
+                    auto& st = state[ch];
+                    const auto w = biquad (stereo->highPassCoeffs, st[2], st[3], biquad (stereo->shelfCoeffs, st[0], st[1], taken));
+                    power += 0.5 * w * w;
+                }
+
+                fastPower += (power - fastPower) * stereo->fastPowerCoeff;
+            }
+
+            auto monoL = l, monoR = r;
+            float* io[] { l.data(), r.data() };
+            float* ioL[] { monoL.data() };
+            float* ioR[] { monoR.data() };
+            stereo->process (io, 2, (int) length);
+            mono[0]->process (ioL, 1, (int) length);
+            mono[1]->process (ioR, 1, (int) length);
+
+            for (int s = 0; s < 4; ++s)
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (stereo->kState[s][ch], mono[ch]->kState[s][0]) << "state " << s << ", channel " << ch << ", after sample " << start + length;
+
+            ASSERT_NEAR (stereo->fastInputPower, fastPower, 1e-9 * fastPower + 1e-15) << "after sample " << start + length;
+        }
+    }
+}
