@@ -162,6 +162,11 @@ namespace
         return below * (1.0 - at.fraction) + above * at.fraction;
     }
 
+    double columnAtLevel (const LoudnessColumn& column, RowPosition at) noexcept
+    {
+        return betweenRows (column.rowDb[at.row], column.rowDb[at.row + 1], at);
+    }
+
     // LoudnessColumn::at (knob).atLevel (levelDb), forming only the two rows
     // the level reads: for a knob that moves on every sample.
     double loudnessAtMovingKnob (double knob, double levelDb) noexcept
@@ -185,8 +190,7 @@ LoudnessColumn LoudnessColumn::at (double knob) noexcept
 
 double LoudnessColumn::atLevel (double levelDb) const noexcept
 {
-    const auto at = rowPosition (levelDb);
-    return betweenRows (rowDb[at.row], rowDb[at.row + 1], at);
+    return columnAtLevel (*this, rowPosition (levelDb));
 }
 
 double loudnessTableLookup (double knob, double levelDb)
@@ -405,14 +409,17 @@ void CompressorEngine::updateCorrections (bool changed)
     // carry the drive, so their ratio is the circuit's own; the output gain
     // takes the drive out in full on its own. (A power ratio in dB is half
     // the gain in dB of the same ratio, here through the inline logarithm:
-    // eleven of them every 32 samples add up.)
+    // eleven of them every 32 samples add up.) All the columns are read at
+    // the same part level, so its place between the rows is found once.
+    const auto level = rowPosition (smoothedLevelDb);
+
     for (int i = 0; i < numBreakpoints; ++i)
     {
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
                 ? 0.5 * gainToDb (inputPowerSlow / outputPowerSlow)
-                      - breakpointColumns.column[i].atLevel (smoothedLevelDb)
+                      - columnAtLevel (breakpointColumns.column[i], level)
                 : 0.0;
     }
 
