@@ -487,7 +487,7 @@ private:
     int scaledPending = 0;                                                                  // scalings requested and not yet handed back
     juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
     juce::Image opaqueSlideScratch;                                                         // the same for an opaque picture's rows
-    std::map<juce::String, juce::Path> contentOutlines;                                     // per picture of warmScale, in its own pixels
+    std::map<juce::String, std::vector<juce::Rectangle<float>>> contentOutlines;            // per picture of warmScale, in its own pixels
     juce::Image plate;                                                                      // drawRestingBase at physical pixels; invalid until first used
     int plateLevel = -1;                                                                    // the level whose room the plate shows
     std::uint32_t paintCount = 0;

@@ -88,17 +88,14 @@ constexpr int contentGap = 12;
 // The parts of a picture that are not transparent, in bands of rows, each
 // band's non-transparent runs of columns grown by contentMargin every way.
 // The grown rectangles overlap, so their union has no seams.
-juce::Path contentOutline (const juce::Image& picture)
+std::vector<juce::Rectangle<float>> contentOutline (const juce::Image& picture)
 {
     const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
-    juce::Path outline;
 
     if (source.pixelFormat != juce::Image::ARGB)
-    {
-        outline.addRectangle (picture.getBounds().toFloat());
-        return outline;
-    }
+        return { picture.getBounds().toFloat() };
 
+    std::vector<juce::Rectangle<float>> outline;
     std::vector<bool> shown ((size_t) picture.getWidth());
 
     for (int top = 0; top < picture.getHeight(); top += contentBand)
@@ -131,7 +128,7 @@ juce::Path contentOutline (const juce::Image& picture)
             while (! shown[(size_t) end - 1])
                 --end;
 
-            outline.addRectangle ((float) (x - contentMargin), (float) (top - contentMargin),
+            outline.emplace_back ((float) (x - contentMargin), (float) (top - contentMargin),
                                   (float) (end - x + 2 * contentMargin), (float) (bottom - top + 2 * contentMargin));
             x = end;
         }
@@ -635,8 +632,8 @@ void VeskEditor::clipToContent (juce::Graphics& g, const juce::String& name, con
     if (! useScaledPictures)
         return;
 
-    const auto physical = pictureToPhysical (picture, area, toComponent,
-                                             g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto physical = pictureToPhysical (picture, area, toComponent, physicalScale);
 
     // The least a picture pixel is stretched to in screen pixels, or less:
     // the determinant over the largest stretch, bounded by all four terms.
@@ -650,9 +647,19 @@ void VeskEditor::clipToContent (juce::Graphics& g, const juce::String& name, con
     if (found == contentOutlines.end())
         found = contentOutlines.emplace (name, contentOutline (picture)).first;
 
-    g.reduceClipRegion (found->second, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                                           .getTransformToFit (picture.getBounds().toFloat(), area)
-                                           .followedBy (toComponent));
+    // Each part turned onto the physical pixels and taken whole pixels wide
+    // and high: a list of upright rectangles narrows the clip without the
+    // edge table a turned outline would need on every paint, and only adds
+    // pixels the outline left out, which sample transparent pixels too.
+    juce::RectangleList<int> parts;
+
+    for (const auto& part : found->second)
+        parts.add (part.transformedBy (physical).getSmallestIntegerContainer());
+
+    if (physicalScale == 1.0f)
+        g.reduceClipRegion (parts);
+    else
+        g.reduceClipRegion (parts.toPath(), juce::AffineTransform::scale (1.0f / physicalScale));
 }
 
 void VeskEditor::dropScaledPictures()
