@@ -166,6 +166,45 @@ juce::RectangleList<int> shownBands (juce::Range<int> lines, SpanOf spanOf)
     return bands;
 }
 
+// The slid scratch is filled and blitted in strips of about this many bytes.
+constexpr size_t stripBytes = 96 * 1024;
+
+// One line between two rows of unrounded channels (256 times a level, so at
+// most 255 * 256), weight 0..256 towards lower, rounded once as the
+// renderer rounds: (upper * (256 - weight) + lower * weight + 32768) >> 16.
+// Split into high and low bytes, each half's mix fits 16 bits, which the
+// vector units take eight or sixteen at a time:
+//   upper * keep + lower * weight = 256 * high + low, where
+//   high = upperHigh * keep + lowerHigh * weight, low = upperLow * keep + lowerLow * weight,
+// and (256 * high + low + 32768) >> 16 == (high + 128 + (low >> 8)) >> 8,
+// whose sum stays below 65536 because the result is at most 255.
+void filterBetweenRows (juce::uint8* out, const juce::uint16* upper, const juce::uint16* lower, size_t count,
+                        juce::uint32 weight) noexcept
+{
+    using Lanes = juce::uint16 __attribute__ ((vector_size (16)));
+    using Bytes = juce::uint8 __attribute__ ((vector_size (8)));
+    constexpr size_t lanes = sizeof (Lanes) / sizeof (juce::uint16);
+
+    const auto towards = (juce::uint16) weight, keep = (juce::uint16) (256 - weight);
+    const Lanes towardsLanes = towards - Lanes {}, keepLanes = keep - Lanes {};
+    size_t i = 0;
+
+    for (; i + lanes <= count; i += lanes)
+    {
+        Lanes a, b;
+        std::memcpy (&a, upper + i, sizeof (a));
+        std::memcpy (&b, lower + i, sizeof (b));
+
+        const Lanes high = (a >> 8) * keepLanes + (b >> 8) * towardsLanes;
+        const Lanes low = (a & 255) * keepLanes + (b & 255) * towardsLanes;
+        const Bytes mixed = __builtin_convertvector((high + 128 + (low >> 8)) >> 8, Bytes);
+        std::memcpy (out + i, &mixed, sizeof (mixed));
+    }
+
+    for (; i < count; ++i)
+        out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + 32768u) >> 16);
+}
+
 // The picture through placement, as the plain draw fills it, into a
 // transparent image whose top left sits on a whole physical pixel.
 VeskResampledPicture resampleWhole (const juce::Image& picture, const juce::AffineTransform& placement)
@@ -477,65 +516,75 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     if (columns.isEmpty() || lines.isEmpty())
         return true;
 
-    // Opaque rows filter into an opaque scratch, which blits as a copy. Every
-    // pixel of an opaque picture's rows shows, so none of its lines has the
-    // cleared margins below, which would be black there.
-    auto& lineScratch = channels == 3 ? opaqueSlideScratch : slideScratch;
-
-    if (lineScratch.getWidth() < columns.getLength() || lineScratch.getHeight() < lines.getLength())
-        lineScratch = juce::Image (channels == 3 ? juce::Image::RGB : juce::Image::ARGB,
-                                   juce::jmax (columns.getLength(), lineScratch.getWidth()),
-                                   juce::jmax (lines.getLength(), lineScratch.getHeight()), false);
-
-    {
-        const juce::Image::BitmapData scratch (lineScratch, juce::Image::BitmapData::writeOnly);
-        jassert (scratch.pixelStride == channels);
-        const auto rowStride = (size_t) rowsWidth * (size_t) channels;
-
-        for (int y = lines.getStart(); y < lines.getEnd(); ++y)
-        {
-            const auto sample = sampleFor (y);
-            const auto shown = shownIn (sample).getIntersectionWith (columns);
-            auto* out = scratch.getLinePointer (y - lines.getStart());
-            const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
-
-            if (shown.isEmpty())
-            {
-                std::memset (out, 0, lineBytes);
-                continue;
-            }
-
-            const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
-            const auto count = (size_t) shown.getLength() * (size_t) channels;
-            std::memset (out, 0, before);
-            std::memset (out + before + count, 0, lineBytes - before - count);
-
-            const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
-            const auto* upper = rows->data() + (size_t) sample.upper * rowStride + firstChannel;
-            const auto* lower = rows->data() + (size_t) sample.lower * rowStride + firstChannel;
-            // Both weights fit 16 bits, so the products widen from 16 bits
-            // (a multiply the vector units have) rather than from 32.
-            const auto weight = (juce::uint16) sample.weight, keep = (juce::uint16) (256 - sample.weight);
-            out += before;
-
-            // The channels in a row, byte by byte as the pixels lie in
-            // memory: one flat loop the compiler can vectorise.
-            for (size_t i = 0; i < count; ++i)
-                out[i] = (juce::uint8) (((juce::uint32) upper[i] * (juce::uint32) keep
-                                         + (juce::uint32) lower[i] * (juce::uint32) weight + 32768u)
-                                        >> 16);
-        }
-    }
-
     g.reduceClipRegion (shownBands (lines, [&] (int y) { return shownIn (sampleFor (y)).getIntersectionWith (columns); }));
 
     // Clipped to the same outline the plain draw fills, so its soft edges
-    // come out the same.
-    juce::Path outline;
-    outline.addRectangle (picture.getBounds().toFloat());
-    g.reduceClipRegion (outline, placement);
-    g.drawImageAt (lineScratch.getClippedImage ({ 0, 0, columns.getLength(), lines.getLength() }), columns.getStart(),
-                   lines.getStart());
+    // come out the same; a box a pixel inside the outline every way has
+    // none to cut.
+    const auto outlineArea = picture.getBounds().toFloat().transformedBy (placement);
+
+    if (! (columns.getStart() >= (int) std::ceil (outlineArea.getX()) + 1
+           && columns.getEnd() <= (int) std::floor (outlineArea.getRight()) - 1
+           && lines.getStart() >= (int) std::ceil (outlineArea.getY()) + 1
+           && lines.getEnd() <= (int) std::floor (outlineArea.getBottom()) - 1))
+    {
+        juce::Path outline;
+        outline.addRectangle (picture.getBounds().toFloat());
+        g.reduceClipRegion (outline, placement);
+    }
+
+    // Opaque rows filter into an opaque scratch, which blits as a copy. Every
+    // pixel of an opaque picture's rows shows, so none of its lines has the
+    // cleared margins below, which would be black there. The lines go
+    // through the scratch a strip at a time, small enough to stay in the
+    // cache between the filter and the blit.
+    const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
+    const auto stripLines = juce::jlimit (1, lines.getLength(), (int) (stripBytes / lineBytes));
+    auto& lineScratch = channels == 3 ? opaqueSlideScratch : slideScratch;
+
+    if (lineScratch.getWidth() < columns.getLength() || lineScratch.getHeight() < stripLines)
+        lineScratch = juce::Image (channels == 3 ? juce::Image::RGB : juce::Image::ARGB,
+                                   juce::jmax (columns.getLength(), lineScratch.getWidth()),
+                                   juce::jmax (stripLines, lineScratch.getHeight()), false);
+
+    const auto rowStride = (size_t) rowsWidth * (size_t) channels;
+
+    for (auto stripTop = lines.getStart(); stripTop < lines.getEnd(); stripTop += stripLines)
+    {
+        const auto stripEnd = std::min (stripTop + stripLines, lines.getEnd());
+
+        {
+            const juce::Image::BitmapData scratch (lineScratch, juce::Image::BitmapData::writeOnly);
+            jassert (scratch.pixelStride == channels);
+
+            for (int y = stripTop; y < stripEnd; ++y)
+            {
+                const auto sample = sampleFor (y);
+                const auto shown = shownIn (sample).getIntersectionWith (columns);
+                auto* out = scratch.getLinePointer (y - stripTop);
+
+                if (shown.isEmpty())
+                {
+                    std::memset (out, 0, lineBytes);
+                    continue;
+                }
+
+                const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
+                const auto count = (size_t) shown.getLength() * (size_t) channels;
+                std::memset (out, 0, before);
+                std::memset (out + before + count, 0, lineBytes - before - count);
+
+                const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
+                filterBetweenRows (out + before, rows->data() + (size_t) sample.upper * rowStride + firstChannel,
+                                   rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
+                                   sample.weight);
+            }
+        }
+
+        g.drawImageAt (lineScratch.getClippedImage ({ 0, 0, columns.getLength(), stripEnd - stripTop }),
+                       columns.getStart(), stripTop);
+    }
+
     return true;
 }
 
