@@ -16,6 +16,14 @@
 #include <memory>
 #include <vector>
 
+/** The parts of a picture that hold anything, in its own pixels, and
+    whether its outermost pixels are all transparent (VeskEditorScaledArt.cpp). */
+struct VeskPictureContent
+{
+    std::vector<juce::Rectangle<float>> parts;
+    bool clearRim = false;
+};
+
 /** A picture resampled on the art thread to the physical pixels it lands
     on (VeskEditorScaledArt.cpp): whole, or for drawSlid across only. */
 struct VeskResampledPicture
@@ -302,6 +310,18 @@ private:
     // blended with a transparent sample (which leaves it as it was).
     void clipToContent (juce::Graphics&, const juce::String& name, const juce::Image& picture,
                         juce::Rectangle<float> area, juce::AffineTransform toComponent);
+    // The parts of picture that hold anything (worked out on first use),
+    // or null when it lands too small for their margins (physical: picture
+    // pixels to physical ones).
+    const VeskPictureContent* contentOf (const juce::String& name, const juce::Image& picture,
+                                         const juce::AffineTransform& physical);
+    // Draws a turned picture by taking the renderer's own filtered samples
+    // only along the lines where the parts of it that hold anything land,
+    // into a scratch that is blitted through the same parts; false when it
+    // cannot stand in for the plain draw (a picture whose edge pixels show,
+    // or one drawn too small for the parts' margins).
+    bool drawTurned (juce::Graphics&, const juce::String& name, const juce::Image& picture,
+                     juce::Rectangle<float> area, juce::AffineTransform toComponent);
     // The scaled pictures and the plate are kept for one geometry: design
     // pixels to the component's physical pixels. A new one drops them.
     void keepGeometry (float physicalScale);
@@ -488,7 +508,8 @@ private:
     int scaledPending = 0;                                                                  // scalings requested and not yet handed back
     juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
     juce::Image opaqueSlideScratch;                                                         // the same for an opaque picture's rows
-    std::map<juce::String, juce::Path> contentOutlines;                                     // per picture of warmScale, in its own pixels
+    std::map<juce::String, VeskPictureContent> contentOutlines;                             // per picture of warmScale
+    juce::Image turnScratch;                                                                // lines of a turned picture, reused from paint to paint
     juce::Image plate;                                                                      // drawRestingBase at physical pixels; invalid until first used
     int plateLevel = -1;                                                                    // the level whose room the plate shows
     std::uint32_t paintCount = 0;

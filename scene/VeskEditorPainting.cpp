@@ -90,8 +90,13 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
 
         if (warm != warmImages.end() && warm->second.isValid())
         {
+            // A fading turned layer (the ripples, the drops, the shaking
+            // stands) keeps the plain draw through the narrowed clip: those
+            // pictures are wide and mostly empty, and sampled and blitted
+            // instead they cost as much and came out a level further off.
             if (resting ? drawScaled (g, name, warm->second, area, toComponent)
-                        : drawSlid (g, name, warm->second, area, toComponent))
+                        : drawSlid (g, name, warm->second, area, toComponent)
+                              || (opacity >= 1.0f && drawTurned (g, name, warm->second, area, toComponent)))
                 return;
 
             clipToContent (g, name, warm->second, area, toComponent);

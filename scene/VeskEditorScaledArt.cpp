@@ -13,13 +13,16 @@
 // as wide as the physical pixels it lands on, and each paint filters only
 // between those rows: the renderer's filter mixes across and down
 // independently, so the two passes give its sample to within a level.
-// Whatever turns between paints (a swaying stand, the ripples and the
-// drops) still takes the plain draw: each of its placements shows once.
-// Its clip is narrowed to the parts of the picture that hold anything, with
-// a margin wide enough that the renderer samples nothing but transparent
-// pixels wherever the narrower clip differs, so only the work is left out:
-// most of those pictures are empty. The renderer steps its samples along
-// each span it fills, so spans cut elsewhere can sample a 256th of a pixel
+// Whatever turns between paints (a swaying stand, the leg, the ripples and
+// the drops) is resampled on every paint: each of its placements shows once.
+// Only the parts of the picture that hold anything are sampled, with a
+// margin wide enough that the renderer samples nothing but transparent
+// pixels wherever the narrower area differs, so only the work is left out:
+// most of those pictures are empty. A turned picture at full strength whose
+// outermost pixels are transparent is sampled here, the renderer's own way,
+// into a scratch that is blitted; any other is drawn the plain way through
+// a clip narrowed to those parts. The renderer steps its samples along each
+// span it fills, so spans cut elsewhere can sample a 256th of a pixel
 // apart: a level on the scenes the tests take.
 // Their resting placements are scaled, and the dial at each angle it rests
 // at (a few are kept).
@@ -93,17 +96,23 @@ constexpr int contentGap = 12;
 // The parts of a picture that are not transparent, in bands of rows, each
 // band's non-transparent runs of columns grown by contentMargin every way.
 // The grown rectangles overlap, so their union has no seams.
-juce::Path contentOutline (const juce::Image& picture)
+VeskPictureContent contentOutline (const juce::Image& picture)
 {
     const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
-    juce::Path outline;
 
     if (source.pixelFormat != juce::Image::ARGB)
-    {
-        outline.addRectangle (picture.getBounds().toFloat());
-        return outline;
-    }
+        return { { picture.getBounds().toFloat() }, false };
 
+    const auto shows = [&] (int x, int y) { return source.getPixelPointer (x, y)[juce::PixelARGB::indexA] != 0; };
+    auto clearRim = true;
+
+    for (int x = 0; x < picture.getWidth(); ++x)
+        clearRim = clearRim && ! shows (x, 0) && ! shows (x, picture.getHeight() - 1);
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        clearRim = clearRim && ! shows (0, y) && ! shows (picture.getWidth() - 1, y);
+
+    std::vector<juce::Rectangle<float>> outline;
     std::vector<bool> shown ((size_t) picture.getWidth());
 
     for (int top = 0; top < picture.getHeight(); top += contentBand)
@@ -136,13 +145,13 @@ juce::Path contentOutline (const juce::Image& picture)
             while (! shown[(size_t) end - 1])
                 --end;
 
-            outline.addRectangle ((float) (x - contentMargin), (float) (top - contentMargin),
+            outline.emplace_back ((float) (x - contentMargin), (float) (top - contentMargin),
                                   (float) (end - x + 2 * contentMargin), (float) (bottom - top + 2 * contentMargin));
             x = end;
         }
     }
 
-    return outline;
+    return { std::move (outline), clearRim };
 }
 
 // The parts of a picture that hold anything, as bands of contentBand lines,
@@ -172,6 +181,143 @@ juce::RectangleList<int> shownBands (juce::Range<int> lines, SpanOf spanOf)
     }
 
     return bands;
+}
+
+// The slid scratch is filled and blitted in strips of about this many bytes.
+constexpr size_t stripBytes = 96 * 1024;
+
+// One line between two rows of unrounded channels (256 times a level, so at
+// most 255 * 256), weight 0..256 towards lower, rounded once as the
+// renderer rounds: (upper * (256 - weight) + lower * weight + 32768) >> 16.
+// Split into high and low bytes, each half's mix fits 16 bits, which the
+// vector units take eight or sixteen at a time:
+//   upper * keep + lower * weight = 256 * high + low, where
+//   high = upperHigh * keep + lowerHigh * weight, low = upperLow * keep + lowerLow * weight,
+// and (256 * high + low + 32768) >> 16 == (high + 128 + (low >> 8)) >> 8,
+// whose sum stays below 65536 because the result is at most 255.
+void filterBetweenRows (juce::uint8* out, const juce::uint16* upper, const juce::uint16* lower, size_t count,
+                        juce::uint32 weight) noexcept
+{
+    using Lanes = juce::uint16 __attribute__ ((vector_size (16)));
+    using Bytes = juce::uint8 __attribute__ ((vector_size (8)));
+    constexpr size_t lanes = sizeof (Lanes) / sizeof (juce::uint16);
+
+    const auto towards = (juce::uint16) weight, keep = (juce::uint16) (256 - weight);
+    const Lanes towardsLanes = towards - Lanes {}, keepLanes = keep - Lanes {};
+    size_t i = 0;
+
+    for (; i + lanes <= count; i += lanes)
+    {
+        Lanes a, b;
+        std::memcpy (&a, upper + i, sizeof (a));
+        std::memcpy (&b, lower + i, sizeof (b));
+
+        const Lanes high = (a >> 8) * keepLanes + (b >> 8) * towardsLanes;
+        const Lanes low = (a & 255) * keepLanes + (b & 255) * towardsLanes;
+        const Bytes mixed = __builtin_convertvector((high + 128 + (low >> 8)) >> 8, Bytes);
+        std::memcpy (out + i, &mixed, sizeof (mixed));
+    }
+
+    for (; i < count; ++i)
+        out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + 32768u) >> 16);
+}
+
+// Steps from one end of a span to the other in whole 256ths of a pixel,
+// as the renderer steps its samples along a span it fills.
+struct SpanStepper
+{
+    SpanStepper (int from, int to, int steps, int offset) noexcept
+        : at (from + offset)
+        , numSteps (steps)
+        , step ((to - from) / steps)
+        , remainder ((to - from) % steps)
+    {
+        modulo = remainder;
+
+        if (modulo <= 0)
+        {
+            modulo += numSteps;
+            remainder += numSteps;
+            --step;
+        }
+
+        modulo -= numSteps;
+    }
+
+    int next() noexcept
+    {
+        const auto here = at;
+        modulo += remainder;
+        at += step;
+
+        if (modulo > 0)
+        {
+            modulo -= numSteps;
+            ++at;
+        }
+
+        return here;
+    }
+
+    int at, numSteps, step, remainder, modulo;
+};
+
+// The renderer's filtered samples of an ARGB picture along count pixels of
+// line y from x, for the pixels to picture transform inverse, into out as
+// ARGB pixels. Only samples between four pixels are taken: the caller
+// makes sure every other sample, which reads the outermost pixels, would
+// be transparent.
+void sampleLine (const juce::Image::BitmapData& source, const juce::AffineTransform& inverse, int x, int y, int count,
+                 juce::uint8* out) noexcept
+{
+    auto x1 = (float) x + 0.5f, y1 = (float) y + 0.5f;
+    auto x2 = x1 + (float) count, y2 = y1;
+    inverse.transformPoints (x1, y1, x2, y2);
+
+    SpanStepper across ((int) (x1 * 256.0f), (int) (x2 * 256.0f), count, -128);
+    SpanStepper down ((int) (y1 * 256.0f), (int) (y2 * 256.0f), count, -128);
+    const auto lastX = source.width - 1, lastY = source.height - 1;
+
+    for (int i = 0; i < count; ++i, out += 4)
+    {
+        const auto hiResX = across.next(), hiResY = down.next();
+        const auto column = hiResX >> 8, row = hiResY >> 8;
+
+        if (! juce::isPositiveAndBelow (column, lastX) || ! juce::isPositiveAndBelow (row, lastY))
+        {
+            std::memset (out, 0, 4);
+            continue;
+        }
+
+        const auto* topLeft = source.getPixelPointer (column, row);
+        const auto* bottomLeft = topLeft + source.lineStride;
+        juce::uint32 p[4];
+        std::memcpy (p + 0, topLeft, 4);
+        std::memcpy (p + 1, topLeft + source.pixelStride, 4);
+        std::memcpy (p + 2, bottomLeft, 4);
+        std::memcpy (p + 3, bottomLeft + source.pixelStride, 4);
+
+        if ((p[0] | p[1] | p[2] | p[3]) == 0)
+        {
+            std::memset (out, 0, 4);
+            continue;
+        }
+
+        const auto fx = (juce::uint32) (hiResX & 255), fy = (juce::uint32) (hiResY & 255);
+        const juce::uint32 weights[4] = { (256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy };
+        const juce::uint8* corners[4] = { topLeft, topLeft + source.pixelStride, bottomLeft,
+                                          bottomLeft + source.pixelStride };
+
+        for (int c = 0; c < 4; ++c)
+        {
+            auto sum = 256u * 128u;
+
+            for (int k = 0; k < 4; ++k)
+                sum += weights[k] * corners[k][c];
+
+            out[c] = (juce::uint8) (sum >> 16);
+        }
+    }
 }
 
 // The picture through placement, as the plain draw fills it, into a
@@ -489,65 +635,75 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     if (columns.isEmpty() || lines.isEmpty())
         return true;
 
-    // Opaque rows filter into an opaque scratch, which blits as a copy. Every
-    // pixel of an opaque picture's rows shows, so none of its lines has the
-    // cleared margins below, which would be black there.
-    auto& lineScratch = channels == 3 ? opaqueSlideScratch : slideScratch;
-
-    if (lineScratch.getWidth() < columns.getLength() || lineScratch.getHeight() < lines.getLength())
-        lineScratch = juce::Image (channels == 3 ? juce::Image::RGB : juce::Image::ARGB,
-                                   juce::jmax (columns.getLength(), lineScratch.getWidth()),
-                                   juce::jmax (lines.getLength(), lineScratch.getHeight()), false);
-
-    {
-        const juce::Image::BitmapData scratch (lineScratch, juce::Image::BitmapData::writeOnly);
-        jassert (scratch.pixelStride == channels);
-        const auto rowStride = (size_t) rowsWidth * (size_t) channels;
-
-        for (int y = lines.getStart(); y < lines.getEnd(); ++y)
-        {
-            const auto sample = sampleFor (y);
-            const auto shown = shownIn (sample).getIntersectionWith (columns);
-            auto* out = scratch.getLinePointer (y - lines.getStart());
-            const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
-
-            if (shown.isEmpty())
-            {
-                std::memset (out, 0, lineBytes);
-                continue;
-            }
-
-            const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
-            const auto count = (size_t) shown.getLength() * (size_t) channels;
-            std::memset (out, 0, before);
-            std::memset (out + before + count, 0, lineBytes - before - count);
-
-            const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
-            const auto* upper = rows->data() + (size_t) sample.upper * rowStride + firstChannel;
-            const auto* lower = rows->data() + (size_t) sample.lower * rowStride + firstChannel;
-            // Both weights fit 16 bits, so the products widen from 16 bits
-            // (a multiply the vector units have) rather than from 32.
-            const auto weight = (juce::uint16) sample.weight, keep = (juce::uint16) (256 - sample.weight);
-            out += before;
-
-            // The channels in a row, byte by byte as the pixels lie in
-            // memory: one flat loop the compiler can vectorise.
-            for (size_t i = 0; i < count; ++i)
-                out[i] = (juce::uint8) (((juce::uint32) upper[i] * (juce::uint32) keep
-                                         + (juce::uint32) lower[i] * (juce::uint32) weight + 32768u)
-                                        >> 16);
-        }
-    }
-
     g.reduceClipRegion (shownBands (lines, [&] (int y) { return shownIn (sampleFor (y)).getIntersectionWith (columns); }));
 
     // Clipped to the same outline the plain draw fills, so its soft edges
-    // come out the same.
-    juce::Path outline;
-    outline.addRectangle (picture.getBounds().toFloat());
-    g.reduceClipRegion (outline, placement);
-    g.drawImageAt (lineScratch.getClippedImage ({ 0, 0, columns.getLength(), lines.getLength() }), columns.getStart(),
-                   lines.getStart());
+    // come out the same; a box a pixel inside the outline every way has
+    // none to cut.
+    const auto outlineArea = picture.getBounds().toFloat().transformedBy (placement);
+
+    if (! (columns.getStart() >= (int) std::ceil (outlineArea.getX()) + 1
+           && columns.getEnd() <= (int) std::floor (outlineArea.getRight()) - 1
+           && lines.getStart() >= (int) std::ceil (outlineArea.getY()) + 1
+           && lines.getEnd() <= (int) std::floor (outlineArea.getBottom()) - 1))
+    {
+        juce::Path outline;
+        outline.addRectangle (picture.getBounds().toFloat());
+        g.reduceClipRegion (outline, placement);
+    }
+
+    // Opaque rows filter into an opaque scratch, which blits as a copy. Every
+    // pixel of an opaque picture's rows shows, so none of its lines has the
+    // cleared margins below, which would be black there. The lines go
+    // through the scratch a strip at a time, small enough to stay in the
+    // cache between the filter and the blit.
+    const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
+    const auto stripLines = juce::jlimit (1, lines.getLength(), (int) (stripBytes / lineBytes));
+    auto& lineScratch = channels == 3 ? opaqueSlideScratch : slideScratch;
+
+    if (lineScratch.getWidth() < columns.getLength() || lineScratch.getHeight() < stripLines)
+        lineScratch = juce::Image (channels == 3 ? juce::Image::RGB : juce::Image::ARGB,
+                                   juce::jmax (columns.getLength(), lineScratch.getWidth()),
+                                   juce::jmax (stripLines, lineScratch.getHeight()), false);
+
+    const auto rowStride = (size_t) rowsWidth * (size_t) channels;
+
+    for (auto stripTop = lines.getStart(); stripTop < lines.getEnd(); stripTop += stripLines)
+    {
+        const auto stripEnd = std::min (stripTop + stripLines, lines.getEnd());
+
+        {
+            const juce::Image::BitmapData scratch (lineScratch, juce::Image::BitmapData::writeOnly);
+            jassert (scratch.pixelStride == channels);
+
+            for (int y = stripTop; y < stripEnd; ++y)
+            {
+                const auto sample = sampleFor (y);
+                const auto shown = shownIn (sample).getIntersectionWith (columns);
+                auto* out = scratch.getLinePointer (y - stripTop);
+
+                if (shown.isEmpty())
+                {
+                    std::memset (out, 0, lineBytes);
+                    continue;
+                }
+
+                const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
+                const auto count = (size_t) shown.getLength() * (size_t) channels;
+                std::memset (out, 0, before);
+                std::memset (out + before + count, 0, lineBytes - before - count);
+
+                const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
+                filterBetweenRows (out + before, rows->data() + (size_t) sample.upper * rowStride + firstChannel,
+                                   rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
+                                   sample.weight);
+            }
+        }
+
+        g.drawImageAt (lineScratch.getClippedImage ({ 0, 0, columns.getLength(), stripEnd - stripTop }),
+                       columns.getStart(), stripTop);
+    }
+
     return true;
 }
 
@@ -638,30 +794,144 @@ bool VeskEditor::drawPlate (juce::Graphics& g, juce::Rectangle<int> covered)
     return true;
 }
 
-void VeskEditor::clipToContent (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
-                                juce::Rectangle<float> area, juce::AffineTransform toComponent)
+const VeskPictureContent* VeskEditor::contentOf (const juce::String& name, const juce::Image& picture,
+                                                 const juce::AffineTransform& physical)
 {
-    if (! useScaledPictures)
-        return;
-
-    const auto physical = pictureToPhysical (picture, area, toComponent,
-                                             g.getInternalContext().getPhysicalPixelScaleFactor());
-
     // The least a picture pixel is stretched to in screen pixels, or less:
     // the determinant over the largest stretch, bounded by all four terms.
     const auto spread = std::hypot (std::hypot (physical.mat00, physical.mat01), std::hypot (physical.mat10, physical.mat11));
 
     if (! (std::abs (physical.getDeterminant()) >= smallestContentScale * spread))
-        return;
+        return nullptr;
 
     auto found = contentOutlines.find (name);
 
     if (found == contentOutlines.end())
         found = contentOutlines.emplace (name, contentOutline (picture)).first;
 
-    g.reduceClipRegion (found->second, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                                           .getTransformToFit (picture.getBounds().toFloat(), area)
-                                           .followedBy (toComponent));
+    return &found->second;
+}
+
+void VeskEditor::clipToContent (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
+                                juce::Rectangle<float> area, juce::AffineTransform toComponent)
+{
+    if (! useScaledPictures)
+        return;
+
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto physical = pictureToPhysical (picture, area, toComponent, physicalScale);
+    const auto* content = contentOf (name, picture, physical);
+
+    if (content == nullptr)
+        return;
+
+    // Each part turned onto the physical pixels and taken whole pixels wide
+    // and high: a list of upright rectangles narrows the clip without the
+    // edge table a turned outline would need on every paint, and only adds
+    // pixels the outline left out, which sample transparent pixels too.
+    juce::RectangleList<int> parts;
+
+    for (const auto& part : content->parts)
+        parts.add (part.transformedBy (physical).getSmallestIntegerContainer());
+
+    if (physicalScale == 1.0f)
+        g.reduceClipRegion (parts);
+    else
+        g.reduceClipRegion (parts.toPath(), juce::AffineTransform::scale (1.0f / physicalScale));
+}
+
+bool VeskEditor::drawTurned (juce::Graphics& g, const juce::String& name, const juce::Image& picture,
+                             juce::Rectangle<float> area, juce::AffineTransform toComponent)
+{
+    if (! useScaledPictures || picture.getFormat() != juce::Image::ARGB)
+        return false;
+
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto physical = pictureToPhysical (picture, area, toComponent, physicalScale);
+    const auto* content = contentOf (name, picture, physical);
+
+    // Samples that read the outermost pixels are where the renderer clamps
+    // or filters one way only, and the outline it clips to cuts pixels in
+    // part: with those pixels all transparent, every sample there and
+    // beyond is transparent too, which leaves what is under it as it was.
+    if (content == nullptr || ! content->clearRim || physical.isSingularity())
+        return false;
+
+    juce::Graphics::ScopedSaveState saved (g);
+
+    // In physical pixels, where the samples are taken.
+    if (physicalScale != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (1.0f / physicalScale));
+
+    const auto clip = g.getClipBounds();
+
+    // The columns each line of the clip has any part on.
+    const auto firstLine = clip.getY();
+    std::vector<juce::Range<int>> spans ((size_t) juce::jmax (0, clip.getHeight()));
+
+    for (const auto& part : content->parts)
+    {
+        const auto box = part.transformedBy (physical).getSmallestIntegerContainer().getIntersection (clip);
+
+        for (auto y = box.getY(); y < box.getBottom(); ++y)
+        {
+            auto& span = spans[(size_t) (y - firstLine)];
+            span = span.isEmpty() ? box.getHorizontalRange() : span.getUnionWith (box.getHorizontalRange());
+        }
+    }
+
+    const auto lines = [&] {
+        juce::Range<int> shown;
+
+        for (auto y = clip.getY(); y < clip.getBottom(); ++y)
+            if (! spans[(size_t) (y - firstLine)].isEmpty())
+                shown = shown.isEmpty() ? juce::Range<int> (y, y + 1) : shown.withEnd (y + 1);
+
+        return shown;
+    }();
+
+    if (lines.isEmpty())
+        return true;
+
+    const auto spanOf = [&] (int y) { return spans[(size_t) (y - firstLine)]; };
+    const auto bands = shownBands (lines, spanOf);
+    const auto columns = bands.getBounds().getHorizontalRange();
+    g.reduceClipRegion (bands);
+
+    const auto lineBytes = (size_t) columns.getLength() * 4;
+    const auto stripLines = juce::jlimit (1, lines.getLength(), (int) (stripBytes / lineBytes));
+
+    if (turnScratch.getWidth() < columns.getLength() || turnScratch.getHeight() < stripLines)
+        turnScratch = juce::Image (juce::Image::ARGB, juce::jmax (columns.getLength(), turnScratch.getWidth()),
+                                   juce::jmax (stripLines, turnScratch.getHeight()), false);
+
+    const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
+    const auto inverse = physical.inverted();
+
+    for (auto stripTop = lines.getStart(); stripTop < lines.getEnd(); stripTop += stripLines)
+    {
+        const auto stripEnd = std::min (stripTop + stripLines, lines.getEnd());
+
+        {
+            const juce::Image::BitmapData scratch (turnScratch, juce::Image::BitmapData::writeOnly);
+
+            for (int y = stripTop; y < stripEnd; ++y)
+            {
+                const auto span = spanOf (y);
+                auto* out = scratch.getLinePointer (y - stripTop);
+                std::memset (out, 0, lineBytes);
+
+                if (! span.isEmpty())
+                    sampleLine (source, inverse, span.getStart(), y, span.getLength(),
+                                out + (size_t) (span.getStart() - columns.getStart()) * 4);
+            }
+        }
+
+        g.drawImageAt (turnScratch.getClippedImage ({ 0, 0, columns.getLength(), stripEnd - stripTop }),
+                       columns.getStart(), stripTop);
+    }
+
+    return true;
 }
 
 void VeskEditor::dropScaledPictures()
