@@ -1,5 +1,7 @@
 // The per-sample loop of the engine and its 4x oversampler.
 #include "engine/CompressorEngine.h"
+#include "engine/LoudnessMakeupKernel.h"
+#include "engine/PartTrackerKernel.h"
 
 #include <algorithm>
 #include <cmath>

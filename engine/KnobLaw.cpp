@@ -6,6 +6,7 @@
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
 #include "engine/KnobLawKernel.h"
+#include "engine/PartTrackerKernel.h"
 #include "engine/SideChainNetwork.h"
 
 #include <algorithm>
@@ -124,11 +125,6 @@ namespace
     }
 }
 
-double clampKnob (double knob) noexcept
-{
-    return knob > 0.0 ? std::min (knob, 100.0) : 0.0;
-}
-
 KnobSegment knobSegment (double knob) noexcept
 {
     const auto k = clampKnob (knob);
@@ -147,11 +143,6 @@ KnobSegment knobSegment (double knob) noexcept
         ++j;
 
     return { j, (k - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]) };
-}
-
-double driveForLevel (double levelDb)
-{
-    return std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
 }
 
 CircuitSettings circuitForKnob (double knob, double levelDb)
@@ -314,27 +305,6 @@ void CompressorEngine::prepareBreakpoints()
 
         breakpoints.setRecord (i, point);
     }
-}
-
-KnobSegment CompressorEngine::segmentAt (double knobValue) noexcept
-{
-    // A NaN never matches and is looked up afresh.
-    if (knobValue == segmentKnob)
-        return segment;
-
-    segmentKnob = knobValue;
-
-    // A gliding knob stays in one segment for many samples: while it is
-    // still inside the last one (which also keeps it within 0..100), only
-    // the position is new, formed as knobSegment forms it.
-    const auto j = segment.index;
-
-    if (knobBreakpoints[j] < knobValue && ! (knobBreakpoints[j + 1] < knobValue))
-        segment.fraction = (knobValue - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]);
-    else
-        segment = knobSegment (knobValue);
-
-    return segment;
 }
 
 void CompressorEngine::shiftSidechainForKnob (double oldKnob, double newKnob)
