@@ -350,6 +350,9 @@ private:
         its run. */
     void takeGlideStep() noexcept;
 
+    /** shiftSidechainForKnob, inline for the per-sample loop. */
+    void shiftSidechain (double oldKnob, double newKnob) noexcept;
+
     /** knobSegment of a knob value, kept for the last value asked: on a
         glide the side-chain shift asks for the old knob value and the new,
         and the make-up for the new one again. */
