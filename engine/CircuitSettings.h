@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CircuitConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -130,7 +132,10 @@ inline double hostSample (float sample) noexcept
 
 /** The drive that brings a part at levelDb to the working level of -24 dB,
     within 12 dB either way. */
-double driveForLevel (double levelDb);
+inline double driveForLevel (double levelDb)
+{
+    return std::clamp (circuit::workingLevelDb - levelDb, -circuit::maxDriveDb, circuit::maxDriveDb);
+}
 
 /** Make-up in dB from the loudness table, interpolated bilinearly in knob and
     part level. */
@@ -162,6 +167,9 @@ KnobSegment knobSegment (double knob) noexcept;
 
 /** The knob clamped to 0..100; a knob that is not a number counts as 0 so that
     no table index is ever formed from it. */
-double clampKnob (double knob) noexcept;
+inline double clampKnob (double knob) noexcept
+{
+    return knob > 0.0 ? std::min (knob, 100.0) : 0.0;
+}
 
 } // namespace vesk

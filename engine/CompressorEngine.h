@@ -312,6 +312,10 @@ private:
     void moveDrive (double newDriveDb) noexcept;
     void breakpointsFollowDrive() noexcept;
 
+    /** The part tracker's work at the end of a window: the window's level
+        weighed, the part's level and the verdict on the window formed. */
+    void closeTrackerWindow() noexcept;
+
     /** Saves the calibrator's running state into the checkpoint, or takes
         it back from there. */
     void transferCalibratorCheckpoint (bool save) noexcept;
@@ -346,6 +350,9 @@ private:
         its run. */
     void takeGlideStep() noexcept;
 
+    /** shiftSidechainForKnob, inline for the per-sample loop. */
+    void shiftSidechain (double oldKnob, double newKnob) noexcept;
+
     /** knobSegment of a knob value, kept for the last value asked: on a
         glide the side-chain shift asks for the old knob value and the new,
         and the make-up for the new one again. */
@@ -373,6 +380,33 @@ private:
     void preparePartTracker();
     void prepareLoudness();
     void resetLoudness();
+
+    /** The corrections formed afresh from the calibrator's averages, and the
+        output gain with them: updateCorrections, once in 32 samples. */
+    void formCorrections();
 };
+
+// Inline: the make-up asks for the segment on every sample of a glide, from
+// the per-sample loop.
+inline KnobSegment CompressorEngine::segmentAt (double knobValue) noexcept
+{
+    // A NaN never matches and is looked up afresh.
+    if (knobValue == segmentKnob)
+        return segment;
+
+    segmentKnob = knobValue;
+
+    // A gliding knob stays in one segment for many samples: while it is
+    // still inside the last one (which also keeps it within 0..100), only
+    // the position is new, formed as knobSegment forms it.
+    const auto j = segment.index;
+
+    if (knobBreakpoints[j] < knobValue && ! (knobBreakpoints[j + 1] < knobValue))
+        segment.fraction = (knobValue - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]);
+    else
+        segment = knobSegment (knobValue);
+
+    return segment;
+}
 
 } // namespace vesk

@@ -1,5 +1,8 @@
 // The per-sample loop of the engine and its 4x oversampler.
 #include "engine/CompressorEngine.h"
+#include "engine/KnobGlideStep.h"
+#include "engine/LoudnessMakeupKernel.h"
+#include "engine/PartTrackerKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,7 +280,7 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
             --glideRemaining;
             knob = glideRun.knob[glideNext];
             changed = true;
-            shiftSidechainForKnob (oldKnob, knob);
+            shiftSidechain (oldKnob, knob);
             takeGlideStep();
         }
 

@@ -5,7 +5,9 @@
 #include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
+#include "engine/KnobGlideStep.h"
 #include "engine/KnobLawKernel.h"
+#include "engine/PartTrackerKernel.h"
 #include "engine/SideChainNetwork.h"
 
 #include <algorithm>
@@ -94,13 +96,6 @@ namespace
         e.peakThreshold = peakThresholdFactor * sideChain.threshold;
     }
 
-    // Live states never go negative; a shift that lands on NaN becomes 0.
-    double shiftedState (double state, double delta)
-    {
-        const auto shifted = state + delta;
-        return shifted > 0.0 ? shifted : 0.0;
-    }
-
     // The trapezoidal step of the side-chain network for a fixed period, as
     // the two-by-two map from (V1, V2, drive) to the new (V1, V2). Solved with
     // quotients rather than the live step's products with 1 / det: the two
@@ -124,11 +119,6 @@ namespace
     }
 }
 
-double clampKnob (double knob) noexcept
-{
-    return knob > 0.0 ? std::min (knob, 100.0) : 0.0;
-}
-
 KnobSegment knobSegment (double knob) noexcept
 {
     const auto k = clampKnob (knob);
@@ -147,11 +137,6 @@ KnobSegment knobSegment (double knob) noexcept
         ++j;
 
     return { j, (k - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]) };
-}
-
-double driveForLevel (double levelDb)
-{
-    return std::clamp (workingLevelDb - levelDb, -maxDriveDb, maxDriveDb);
 }
 
 CircuitSettings circuitForKnob (double knob, double levelDb)
@@ -236,45 +221,6 @@ void CompressorEngine::formGlide (int maxSteps) noexcept
         formGlideRun (glideRun);
 }
 
-void CompressorEngine::takeGlideStep() noexcept
-{
-    const auto& r = glideRun;
-    const auto j = glideNext++;
-
-    // What followKnob (knob) sets ...
-    sideChainGain = r.sideChainGain[j];
-    threshold = r.threshold[j];
-    attackConductance = r.attackConductance[j];
-    releaseResistance = r.releaseResistance[j];
-    circuitGain = r.circuitGain[j];
-    moveDrive (driveForLevel (smoothedLevelDb));
-    peakSlope = peakStageSlope;
-    settingsChanged = true;
-    peakThreshold = r.peakThreshold[j];
-
-    // ... and what refreshSubStep derives from it.
-    auto& d = subStep;
-    d.attackConductance = attackConductance;
-    d.releaseResistance = releaseResistance;
-    d.period = r.period[j];
-    d.threshold = threshold;
-    d.sideChainGain = sideChainGain;
-    d.peakThreshold = peakThreshold;
-    d.peakSlope = peakSlope;
-
-    const auto diode = [j] (const double (&f)[6][GlideRun::length]) {
-        return NetworkStep::Diode { f[0][j], f[1][j], f[2][j], f[3][j], f[4][j], f[5][j] };
-    };
-    const auto knee = [j] (const double (&f)[5][GlideRun::length]) {
-        return Knee { f[0][j], f[1][j], f[2][j], f[3][j], f[4][j] };
-    };
-
-    d.network.charging = diode (r.charging);
-    d.network.idle = diode (r.idle);
-    d.knee = knee (r.knee);
-    d.peakKnee = knee (r.peakKnee);
-}
-
 void CompressorEngine::prepareBreakpoints()
 {
     for (int i = 0; i < numBreakpoints; ++i)
@@ -316,44 +262,9 @@ void CompressorEngine::prepareBreakpoints()
     }
 }
 
-KnobSegment CompressorEngine::segmentAt (double knobValue) noexcept
-{
-    // A NaN never matches and is looked up afresh.
-    if (knobValue == segmentKnob)
-        return segment;
-
-    segmentKnob = knobValue;
-
-    // A gliding knob stays in one segment for many samples: while it is
-    // still inside the last one (which also keeps it within 0..100), only
-    // the position is new, formed as knobSegment forms it.
-    const auto j = segment.index;
-
-    if (knobBreakpoints[j] < knobValue && ! (knobBreakpoints[j + 1] < knobValue))
-        segment.fraction = (knobValue - knobBreakpoints[j]) / (knobBreakpoints[j + 1] - knobBreakpoints[j]);
-    else
-        segment = knobSegment (knobValue);
-
-    return segment;
-}
-
 void CompressorEngine::shiftSidechainForKnob (double oldKnob, double newKnob)
 {
-    // The live side chain moves by as much as the simulated ones differ
-    // between the two knob positions, so a knob move does not leave it charged
-    // for the old setting.
-    const auto from = segmentAt (oldKnob);
-    const auto to = segmentAt (newKnob);
-
-    const auto at = [] (const double* state, KnobSegment s) {
-        return state[s.index] + s.fraction * (state[s.index + 1] - state[s.index]);
-    };
-
-    const auto delta = [&] (const double* state) { return at (state, to) - at (state, from); };
-
-    sideChainV1 = shiftedState (sideChainV1, delta (breakpoints.simV1));
-    sideChainV2 = shiftedState (sideChainV2, delta (breakpoints.simV2));
-    peakStage = shiftedState (peakStage, delta (breakpoints.simPeak));
+    shiftSidechain (oldKnob, newKnob);
 }
 
 //==============================================================================

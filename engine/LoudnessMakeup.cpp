@@ -5,6 +5,7 @@
 #include "engine/CircuitConstants.h"
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
+#include "engine/LoudnessMakeupKernel.h"
 #include "engine/LoudnessTable.h"
 
 #include <algorithm>
@@ -19,14 +20,12 @@ namespace
     using circuit::peakAttackSeconds;
     using circuit::peakReleaseSeconds;
 
-    constexpr double maxCorrectionDb = 12.0;
     constexpr int correctionInterval = 32;
 
     constexpr double fastAverageSeconds = 0.05;
     constexpr double slowAverageRatio = 0.3125; // second average, of calibrationTau
     constexpr double firstTauSeconds = 0.4;
     constexpr double lastTauSeconds = 8.0;
-    constexpr double driveMoveRestartDb = 3.0;
 
     // K-weighting: a +4 dB high shelf around 1.7 kHz and a 38 Hz high-pass,
     // both bilinear with pre-warping, so they hold at every sample rate.
@@ -114,83 +113,15 @@ namespace
 
 static_assert (LoudnessColumn::rows == loudnessRows);
 
-namespace
-{
-    // Where a knob value falls between the table's columns.
-    struct ColumnPosition
-    {
-        int column;
-        double fraction;
-    };
-
-    ColumnPosition columnPosition (double knob) noexcept
-    {
-        const auto u = clampKnob (knob) / loudnessKnobStep;
-        const auto column = std::min ((int) u, loudnessColumns - 2);
-        return { column, u - column };
-    }
-
-    double rowAt (int r, ColumnPosition at) noexcept
-    {
-        return (1.0 - at.fraction) * loudnessTable[r][at.column] + at.fraction * loudnessTable[r][at.column + 1];
-    }
-
-    // Where a part level falls between the table's rows: the row below and
-    // the position above it. A level that is not a number reads the
-    // quietest row.
-    struct RowPosition
-    {
-        int row;
-        double fraction;
-    };
-
-    RowPosition rowPosition (double levelDb) noexcept
-    {
-        const auto level = levelDb > partLevelAxis[0] ? std::min (levelDb, partLevelAxis[loudnessRows - 1])
-                                                      : partLevelAxis[0];
-        int row = 0;
-
-        for (int r = 1; r < loudnessRows - 1; ++r)
-            if (partLevelAxis[r] < level)
-                row = r;
-
-        return { row, (level - partLevelAxis[row]) / (partLevelAxis[row + 1] - partLevelAxis[row]) };
-    }
-
-    double betweenRows (double below, double above, RowPosition at) noexcept
-    {
-        return below * (1.0 - at.fraction) + above * at.fraction;
-    }
-
-    double columnAtLevel (const LoudnessColumn& column, RowPosition at) noexcept
-    {
-        return betweenRows (column.rowDb[at.row], column.rowDb[at.row + 1], at);
-    }
-
-    // LoudnessColumn::at (knob).atLevel (levelDb), forming only the two rows
-    // the level reads: for a knob that moves on every sample.
-    double loudnessAtMovingKnob (double knob, double levelDb) noexcept
-    {
-        const auto column = columnPosition (knob);
-        const auto row = rowPosition (levelDb);
-        return betweenRows (rowAt (row.row, column), rowAt (row.row + 1, column), row);
-    }
-}
-
 LoudnessColumn LoudnessColumn::at (double knob) noexcept
 {
-    const auto position = columnPosition (knob);
+    const auto position = makeup::columnPosition (knob);
     LoudnessColumn c;
 
     for (int r = 0; r < rows; ++r)
-        c.rowDb[r] = rowAt (r, position);
+        c.rowDb[r] = makeup::rowAt (r, position);
 
     return c;
-}
-
-double LoudnessColumn::atLevel (double levelDb) const noexcept
-{
-    return columnAtLevel (*this, rowPosition (levelDb));
 }
 
 double loudnessTableLookup (double knob, double levelDb)
@@ -376,32 +307,8 @@ void CompressorEngine::restartCalibratorAveraging() noexcept
     calibrationTau = checkpoint.calibrationTau = firstTauSeconds;
 }
 
-void CompressorEngine::calibratorFollowsDrive (double newDriveDb) noexcept
+void CompressorEngine::formCorrections()
 {
-    // The drive of a young part is still finding its level, and the part
-    // itself restarted the averages. Once the part is settled, a drive that
-    // wanders far from where the averages last restarted means the part has
-    // moved without the tracker starting a new one (a louder section that the
-    // part average follows), and what the averages hold is of another level.
-    if (partSeconds < maxPartSeconds)
-        calibrationDriveDb = newDriveDb;
-    else if (std::abs (newDriveDb - calibrationDriveDb) > driveMoveRestartDb)
-    {
-        restartCalibratorAveraging();
-        calibrationDriveDb = newDriveDb;
-    }
-}
-
-void CompressorEngine::updateCorrections (bool changed)
-{
-    if (--correctionCountdown > 0)
-    {
-        if (changed)
-            updateOutputGainForLevel();
-
-        return;
-    }
-
     correctionCountdown = correctionInterval;
 
     // How far each simulated output falls short of the driven input's
@@ -411,7 +318,7 @@ void CompressorEngine::updateCorrections (bool changed)
     // the gain in dB of the same ratio, here through the inline logarithm:
     // eleven of them every 32 samples add up.) All the columns are read at
     // the same part level, so its place between the rows is found once.
-    const auto level = rowPosition (smoothedLevelDb);
+    const auto level = makeup::rowPosition (smoothedLevelDb);
 
     for (int i = 0; i < numBreakpoints; ++i)
     {
@@ -419,7 +326,7 @@ void CompressorEngine::updateCorrections (bool changed)
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
                 ? 0.5 * gainToDb (inputPowerSlow / outputPowerSlow)
-                      - columnAtLevel (breakpointColumns.column[i], level)
+                      - makeup::columnAtLevel (breakpointColumns.column[i], level)
                 : 0.0;
     }
 
@@ -432,47 +339,6 @@ void CompressorEngine::updateOutputGain()
 {
     makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
     updateOutputGainForLevel();
-}
-
-void CompressorEngine::updateOutputGainForLevel() noexcept
-{
-    // Only the calibrator's correction is limited; the table and the drive
-    // always apply in full.
-    if (! (knob == makeupCorrectionKnob))
-    {
-        const auto at = segmentAt (knob);
-        const auto* corrections = breakpoints.correctionDb;
-        const auto correctionDb = corrections[at.index] + at.fraction * (corrections[at.index + 1] - corrections[at.index]);
-        makeupCorrectionDb = std::clamp (correctionDb, -maxCorrectionDb, maxCorrectionDb);
-        makeupCorrectionKnob = knob;
-    }
-
-    // The knob rests far more often than the part level, so the table's
-    // column is kept for a knob that stays from one sample to the next; a
-    // gliding knob reads the two rows it needs straight from the table.
-    double tableDb;
-
-    if (knob == makeupColumnKnob)
-        tableDb = makeupColumn.atLevel (smoothedLevelDb);
-    else if (knob == makeupLastKnob)
-    {
-        makeupColumnKnob = knob;
-        makeupColumn = LoudnessColumn::at (knob);
-        tableDb = makeupColumn.atLevel (smoothedLevelDb);
-    }
-    else
-    {
-        makeupLastKnob = knob;
-        tableDb = loudnessAtMovingKnob (knob, smoothedLevelDb);
-    }
-
-    const auto gainDb = tableDb - driveDb + makeupCorrectionDb;
-
-    if (differs (gainDb, outputGainDb))
-    {
-        outputGainDb = gainDb;
-        outputGain = dbToGain (gainDb);
-    }
 }
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 // drives the circuit so that the part sits at the working level.
 #include "engine/CompressorEngine.h"
 #include "engine/Decibels.h"
+#include "engine/PartTrackerKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@ namespace
     constexpr double partChangeSeconds = 3.0;
     constexpr double relativeGateDb = 20.0;
     constexpr double levelGlideSeconds = 0.5;
-    constexpr double levelSnapDb = 1.0e-4;
 
     constexpr double clickRiseDb = 20.0;
     constexpr int clickWindows = 4;
@@ -52,81 +52,49 @@ void CompressorEngine::trackPart (const float* const* in, int numInputChannels, 
     breakpointsFollowDrive();
 }
 
-void CompressorEngine::trackPart (const double (&x)[2], int numInputChannels) noexcept
+void CompressorEngine::closeTrackerWindow() noexcept
 {
-    double sumOfSquares = 0.0;
+    const auto meanSquare = windowSum / windowCount;
+    const auto levelDb = powerToDb (meanSquare);
+    windowSum = 0.0;
+    windowCount = 0;
 
-    for (int c = 0; c < numInputChannels; ++c)
-        sumOfSquares += x[c] * x[c];
+    // A window far louder than the part is a click or a fault in the
+    // audio while it stays this short; a longer run is a louder section,
+    // which the tracker then follows as ever.
+    const auto loud = partSeconds > 0.0 && levelDb > partLevelDb + clickRiseDb;
+    loudWindowsInRow = loud ? std::min (loudWindowsInRow + 1, clickWindows + 1) : 0;
+    windowVerdict = loud && loudWindowsInRow <= clickWindows ? WindowVerdict::discarded : WindowVerdict::kept;
 
-    ++windowCount;
-    windowSum += sumOfSquares * perChannel (numInputChannels);
-
-    if (windowCount >= windowLength)
+    if (levelDb > absoluteGateDb && windowVerdict == WindowVerdict::kept)
     {
-        const auto meanSquare = windowSum / windowCount;
-        const auto levelDb = powerToDb (meanSquare);
-        windowSum = 0.0;
-        windowCount = 0;
+        slowPower = slowPower <= 0.0 ? boundedPower (meanSquare)
+                                     : boundedPower (slowPower + slowAverageFactor * (meanSquare - slowPower));
+        const auto slowDb = powerToDb (slowPower);
 
-        // A window far louder than the part is a click or a fault in the
-        // audio while it stays this short; a longer run is a louder section,
-        // which the tracker then follows as ever.
-        const auto loud = partSeconds > 0.0 && levelDb > partLevelDb + clickRiseDb;
-        loudWindowsInRow = loud ? std::min (loudWindowsInRow + 1, clickWindows + 1) : 0;
-        windowVerdict = loud && loudWindowsInRow <= clickWindows ? WindowVerdict::discarded : WindowVerdict::kept;
+        if (partSeconds > 0.0 && std::abs (slowDb - partLevelDb) > partChangeOffsetDb)
+            offSeconds += windowSeconds;
+        else
+            offSeconds = std::max (offSeconds - windowSeconds, 0.0);
 
-        if (levelDb > absoluteGateDb && windowVerdict == WindowVerdict::kept)
+        if (offSeconds >= partChangeSeconds)
         {
-            slowPower = slowPower <= 0.0 ? boundedPower (meanSquare)
-                                         : boundedPower (slowPower + slowAverageFactor * (meanSquare - slowPower));
-            const auto slowDb = powerToDb (slowPower);
+            partPower = slowPower;
+            partSeconds = windowSeconds;
+            partLevelDb = slowDb;
+            offSeconds = 0.0;
+            restartCalibratorAveraging();
+        }
 
-            if (partSeconds > 0.0 && std::abs (slowDb - partLevelDb) > partChangeOffsetDb)
-                offSeconds += windowSeconds;
-            else
-                offSeconds = std::max (offSeconds - windowSeconds, 0.0);
-
-            if (offSeconds >= partChangeSeconds)
-            {
-                partPower = slowPower;
-                partSeconds = windowSeconds;
-                partLevelDb = slowDb;
-                offSeconds = 0.0;
-                restartCalibratorAveraging();
-            }
-
-            if (partSeconds <= 0.0 || levelDb > partLevelDb - relativeGateDb)
-            {
-                // A running mean over the first ten seconds, an exponential
-                // average after that.
-                partSeconds = std::min (maxPartSeconds, partSeconds + windowSeconds);
-                partPower = boundedPower (partPower + (windowSeconds / partSeconds) * (meanSquare - partPower));
-                partLevelDb = powerToDb (partPower);
-            }
+        if (partSeconds <= 0.0 || levelDb > partLevelDb - relativeGateDb)
+        {
+            // A running mean over the first ten seconds, an exponential
+            // average after that.
+            partSeconds = std::min (maxPartSeconds, partSeconds + windowSeconds);
+            partPower = boundedPower (partPower + (windowSeconds / partSeconds) * (meanSquare - partPower));
+            partLevelDb = powerToDb (partPower);
         }
     }
-
-    if (differs (smoothedLevelDb, partLevelDb))
-    {
-        const auto diff = partLevelDb - smoothedLevelDb;
-        smoothedLevelDb = std::abs (diff) < levelSnapDb ? partLevelDb
-                                                        : smoothedLevelDb + diff * levelGlideCoeff;
-        settingsChanged = true;
-        moveDrive (driveForLevel (smoothedLevelDb));
-    }
-}
-
-void CompressorEngine::moveDrive (double newDriveDb) noexcept
-{
-    if (differs (newDriveDb, driveDb))
-    {
-        calibratorFollowsDrive (newDriveDb);
-        driveDb = newDriveDb;
-        driveGain = dbToGain (newDriveDb);
-    }
-
-    inputGain = driveGain * circuitGain;
 }
 
 void CompressorEngine::breakpointsFollowDrive() noexcept
