@@ -96,7 +96,7 @@ constexpr int contentGap = 12;
 // The parts of a picture that are not transparent, in bands of rows, each
 // band's non-transparent runs of columns grown by contentMargin every way.
 // The grown rectangles overlap, so their union has no seams.
-VeskPictureContent contentOutline (const juce::Image& picture)
+VeskPictureContent findContent (const juce::Image& picture)
 {
     const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
 
@@ -183,8 +183,39 @@ juce::RectangleList<int> shownBands (juce::Range<int> lines, SpanOf spanOf)
     return bands;
 }
 
-// The slid scratch is filled and blitted in strips of about this many bytes.
+// A scratch is filled and blitted in strips of about this many bytes, small
+// enough to stay in the cache between the filling and the blit.
 constexpr size_t stripBytes = 96 * 1024;
+
+// Fills lines of columns into scratch a strip at a time (fillLine (out, y)
+// writes line y's pixels of the given format) and blits each strip there;
+// scratch grows as needed and is kept for the next paint.
+template <typename FillLine>
+void blitInStrips (juce::Graphics& g, juce::Image& scratch, juce::Image::PixelFormat format, juce::Range<int> columns,
+                   juce::Range<int> lines, FillLine&& fillLine)
+{
+    const auto lineBytes = (size_t) columns.getLength() * (format == juce::Image::RGB ? 3u : 4u);
+    const auto stripLines = juce::jlimit (1, lines.getLength(), (int) (stripBytes / lineBytes));
+
+    if (scratch.getFormat() != format || scratch.getWidth() < columns.getLength() || scratch.getHeight() < stripLines)
+        scratch = juce::Image (format, juce::jmax (columns.getLength(), scratch.getWidth()),
+                               juce::jmax (stripLines, scratch.getHeight()), false);
+
+    for (auto stripTop = lines.getStart(); stripTop < lines.getEnd(); stripTop += stripLines)
+    {
+        const auto stripEnd = std::min (stripTop + stripLines, lines.getEnd());
+
+        {
+            const juce::Image::BitmapData pixels (scratch, juce::Image::BitmapData::writeOnly);
+
+            for (int y = stripTop; y < stripEnd; ++y)
+                fillLine (pixels.getLinePointer (y - stripTop), y);
+        }
+
+        g.drawImageAt (scratch.getClippedImage ({ 0, 0, columns.getLength(), stripEnd - stripTop }), columns.getStart(),
+                       stripTop);
+    }
+}
 
 // One line between two rows of unrounded channels (256 times a level, so at
 // most 255 * 256), weight 0..256 towards lower, rounded once as the
@@ -654,55 +685,32 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
 
     // Opaque rows filter into an opaque scratch, which blits as a copy. Every
     // pixel of an opaque picture's rows shows, so none of its lines has the
-    // cleared margins below, which would be black there. The lines go
-    // through the scratch a strip at a time, small enough to stay in the
-    // cache between the filter and the blit.
+    // cleared margins below, which would be black there.
     const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
-    const auto stripLines = juce::jlimit (1, lines.getLength(), (int) (stripBytes / lineBytes));
-    auto& lineScratch = channels == 3 ? opaqueSlideScratch : slideScratch;
-
-    if (lineScratch.getWidth() < columns.getLength() || lineScratch.getHeight() < stripLines)
-        lineScratch = juce::Image (channels == 3 ? juce::Image::RGB : juce::Image::ARGB,
-                                   juce::jmax (columns.getLength(), lineScratch.getWidth()),
-                                   juce::jmax (stripLines, lineScratch.getHeight()), false);
-
     const auto rowStride = (size_t) rowsWidth * (size_t) channels;
 
-    for (auto stripTop = lines.getStart(); stripTop < lines.getEnd(); stripTop += stripLines)
-    {
-        const auto stripEnd = std::min (stripTop + stripLines, lines.getEnd());
+    blitInStrips (g, channels == 3 ? opaqueSlideScratch : slideScratch,
+                  channels == 3 ? juce::Image::RGB : juce::Image::ARGB, columns, lines,
+                  [&] (juce::uint8* out, int y) {
+                      const auto sample = sampleFor (y);
+                      const auto shown = shownIn (sample).getIntersectionWith (columns);
 
-        {
-            const juce::Image::BitmapData scratch (lineScratch, juce::Image::BitmapData::writeOnly);
-            jassert (scratch.pixelStride == channels);
+                      if (shown.isEmpty())
+                      {
+                          std::memset (out, 0, lineBytes);
+                          return;
+                      }
 
-            for (int y = stripTop; y < stripEnd; ++y)
-            {
-                const auto sample = sampleFor (y);
-                const auto shown = shownIn (sample).getIntersectionWith (columns);
-                auto* out = scratch.getLinePointer (y - stripTop);
+                      const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
+                      const auto count = (size_t) shown.getLength() * (size_t) channels;
+                      std::memset (out, 0, before);
+                      std::memset (out + before + count, 0, lineBytes - before - count);
 
-                if (shown.isEmpty())
-                {
-                    std::memset (out, 0, lineBytes);
-                    continue;
-                }
-
-                const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
-                const auto count = (size_t) shown.getLength() * (size_t) channels;
-                std::memset (out, 0, before);
-                std::memset (out + before + count, 0, lineBytes - before - count);
-
-                const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
-                filterBetweenRows (out + before, rows->data() + (size_t) sample.upper * rowStride + firstChannel,
-                                   rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
-                                   sample.weight);
-            }
-        }
-
-        g.drawImageAt (lineScratch.getClippedImage ({ 0, 0, columns.getLength(), stripEnd - stripTop }),
-                       columns.getStart(), stripTop);
-    }
+                      const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
+                      filterBetweenRows (out + before, rows->data() + (size_t) sample.upper * rowStride + firstChannel,
+                                         rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
+                                         sample.weight);
+                  });
 
     return true;
 }
@@ -804,10 +812,10 @@ const VeskPictureContent* VeskEditor::contentOf (const juce::String& name, const
     if (! (std::abs (physical.getDeterminant()) >= smallestContentScale * spread))
         return nullptr;
 
-    auto found = contentOutlines.find (name);
+    auto found = pictureContents.find (name);
 
-    if (found == contentOutlines.end())
-        found = contentOutlines.emplace (name, contentOutline (picture)).first;
+    if (found == pictureContents.end())
+        found = pictureContents.emplace (name, findContent (picture)).first;
 
     return &found->second;
 }
@@ -898,45 +906,25 @@ bool VeskEditor::drawTurned (juce::Graphics& g, const juce::String& name, const 
     const auto columns = bands.getBounds().getHorizontalRange();
     g.reduceClipRegion (bands);
 
-    const auto lineBytes = (size_t) columns.getLength() * 4;
-    const auto stripLines = juce::jlimit (1, lines.getLength(), (int) (stripBytes / lineBytes));
-
-    if (turnScratch.getWidth() < columns.getLength() || turnScratch.getHeight() < stripLines)
-        turnScratch = juce::Image (juce::Image::ARGB, juce::jmax (columns.getLength(), turnScratch.getWidth()),
-                                   juce::jmax (stripLines, turnScratch.getHeight()), false);
-
     const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
     const auto inverse = physical.inverted();
+    const auto lineBytes = (size_t) columns.getLength() * 4;
 
-    for (auto stripTop = lines.getStart(); stripTop < lines.getEnd(); stripTop += stripLines)
-    {
-        const auto stripEnd = std::min (stripTop + stripLines, lines.getEnd());
+    blitInStrips (g, turnScratch, juce::Image::ARGB, columns, lines, [&] (juce::uint8* out, int y) {
+        const auto span = spanOf (y);
+        std::memset (out, 0, lineBytes);
 
-        {
-            const juce::Image::BitmapData scratch (turnScratch, juce::Image::BitmapData::writeOnly);
-
-            for (int y = stripTop; y < stripEnd; ++y)
-            {
-                const auto span = spanOf (y);
-                auto* out = scratch.getLinePointer (y - stripTop);
-                std::memset (out, 0, lineBytes);
-
-                if (! span.isEmpty())
-                    sampleLine (source, inverse, span.getStart(), y, span.getLength(),
-                                out + (size_t) (span.getStart() - columns.getStart()) * 4);
-            }
-        }
-
-        g.drawImageAt (turnScratch.getClippedImage ({ 0, 0, columns.getLength(), stripEnd - stripTop }),
-                       columns.getStart(), stripTop);
-    }
+        if (! span.isEmpty())
+            sampleLine (source, inverse, span.getStart(), y, span.getLength(),
+                        out + (size_t) (span.getStart() - columns.getStart()) * 4);
+    });
 
     return true;
 }
 
 void VeskEditor::dropScaledPictures()
 {
-    contentOutlines.clear();
+    pictureContents.clear();
     plate = {};
     scaledPictures.clear();
     scaledEpoch->fetch_add (1);
