@@ -276,8 +276,6 @@ public:
     void trackPart (const double (&x)[2], int numInputChannels) noexcept;
     void setDrive (double newDriveDb);
 
-    void calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak);
-
     /** calibrate on one input sample per channel as hostSample takes it. */
     void calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept;
     void updateCorrections (bool changed);

@@ -210,6 +210,9 @@ double CompressorEngine::downsample (ChannelState& state, const double (&subSamp
 bool CompressorEngine::wideOversamplerAvailable() noexcept
 {
 #if VESK_WIDE_OVERSAMPLER
+    // The oversampler needs AVX2 only. It shares the fused sub-steps' check
+    // (AVX2 and FMA), which is stricter: a processor with one and not the
+    // other keeps the portable build.
     return fusedSubStepsAvailable();
 #else
     return false;

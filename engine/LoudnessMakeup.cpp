@@ -210,17 +210,6 @@ void CompressorEngine::transferCalibratorCheckpoint (bool save) noexcept
     transfer (calibrationTau, checkpoint.calibrationTau);
 }
 
-void CompressorEngine::calibrate (const float* const* in, int numInputChannels, int sampleIndex, double peak)
-{
-    const auto m = std::min (numInputChannels, 2);
-    double x[2] {};
-
-    for (int c = 0; c < m; ++c)
-        x[c] = hostSample (in[c][sampleIndex]);
-
-    calibrate (x, m, peak);
-}
-
 void CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept
 {
     double powerSum = 0.0;
@@ -314,9 +303,7 @@ void CompressorEngine::formCorrections()
     // How far each simulated output falls short of the driven input's
     // loudness, over and above what the table already makes up. Both powers
     // carry the drive, so their ratio is the circuit's own; the output gain
-    // takes the drive out in full on its own. (A power ratio in dB is half
-    // the gain in dB of the same ratio, here through the inline logarithm:
-    // eleven of them every 32 samples add up.) All the columns are read at
+    // takes the drive out in full on its own. All the columns are read at
     // the same part level, so its place between the rows is found once.
     const auto level = makeup::rowPosition (smoothedLevelDb);
 
@@ -325,7 +312,7 @@ void CompressorEngine::formCorrections()
         const auto outputPowerSlow = breakpoints.outputPowerSlow[i];
         breakpoints.correctionDb[i] =
             inputPowerSlow > powerFloor && outputPowerSlow > powerFloor
-                ? 0.5 * gainToDb (inputPowerSlow / outputPowerSlow)
+                ? 10.0 * std::log10 (inputPowerSlow / outputPowerSlow)
                       - makeup::columnAtLevel (breakpointColumns.column[i], level)
                 : 0.0;
     }
