@@ -1,7 +1,11 @@
 #include "engine/CompressorEngine.h"
+#include "engine/LoudnessMakeupKernel.h"
+#include "engine/PartTrackerKernel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace vesk
 {
@@ -21,6 +25,12 @@ void CompressorEngine::ChannelState::reset() noexcept
 
     dcInput = 0.0;
     dcOutput = 0.0;
+}
+
+bool CompressorEngine::ChannelState::atRest() const noexcept
+{
+    return upStage1.atRest() && downStage1.atRest() && upStage2.atRest() && downStage2.atRest() && dcInput == 0.0
+           && dcOutput == 0.0;
 }
 
 void CompressorEngine::prepare (double newSampleRate, int newNumChannels)
@@ -152,4 +162,47 @@ void CompressorEngine::processDelayOnly (float* const* io, int numIoChannels, in
     blockMaxGrDb = 0.0f;
 }
 
+
+bool CompressorEngine::atRest() const noexcept
+{
+    if (settingsChanged || glideRemaining > 0 || differs (smoothedLevelDb, partLevelDb) || windowSum != 0.0)
+        return false;
+
+    for (const auto& channel : channels)
+        if (! channel.atRest())
+            return false;
+
+    return sideChainV1 == 0.0 && sideChainV2 == 0.0 && peakStage == 0.0 && allZero (feedbackLevel)
+           && fastInputPower == 0.0 && allZero (breakpoints.simV1) && allZero (breakpoints.simV2)
+           && allZero (breakpoints.simPeak) && allZero (breakpoints.simOutput);
+}
+
+void CompressorEngine::passSilence (float* const* io, int n, int numSamples) noexcept
+{
+    // As the full loop does at the start of a block.
+    makeupCorrectionKnob = std::numeric_limits<double>::quiet_NaN();
+
+    const double silence[2] {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        trackPart (silence, n);
+        updateCorrections (std::exchange (settingsChanged, false));
+
+        // The gate stays shut: the K-weighting's residue weighs some 1e-56.
+        weighInput (silence, n);
+
+        if (windowVerdict != WindowVerdict::open)
+        {
+            transferCalibratorCheckpoint (windowVerdict == WindowVerdict::kept);
+            windowVerdict = WindowVerdict::open;
+        }
+    }
+
+    breakpointsFollowDrive();
+    blockMaxGrDb = 0.0f;
+
+    for (int c = 0; c < n; ++c)
+        std::fill (io[c], io[c] + numSamples, 0.0f);
+}
 } // namespace vesk

@@ -58,6 +58,7 @@ public:
         double dcOutput = 0.0;
 
         void reset() noexcept;
+        bool atRest() const noexcept;
     };
 
     /** Interpolates one input sample of a channel into four sub-samples. */
@@ -250,6 +251,25 @@ public:
         allows; they round differently, which no one can hear. */
     bool useFusedSubSteps = fusedSubStepsAvailable();
 
+    /** Whether silence that finds the engine at rest passes without running
+        the circuit; both ways give the same output and leave the same state. */
+    bool passesSilenceAtRest = true;
+
+    /** Whether the last block was silence that began and ended at rest
+        (atRest), with nothing moved between: the states the signal runs
+        through stay at zero under silence with these settings, so the next
+        silent block that finds the engine still at rest can pass. */
+    bool restingOnSilence = false;
+
+    /** Whether every state the signal runs through is zero (the oversampler,
+        the DC blocker, the side chain, the simulated circuits and the
+        K-weighting's fast power average), the tracker's window holds no
+        sound, and neither the knob, the part level nor the circuit values are
+        about to move. The K-weighting's own states need not be zero: under
+        silence they settle into a cycle around 1e-28 that the flush never
+        ends, far too small to open the gate. */
+    bool atRest() const noexcept;
+
     //==============================================================================
     // The steps of the per-sample loop, one file each: the knob law, the
     // circuit model, the part tracker and the loudness make-up. Public so that
@@ -278,6 +298,11 @@ public:
 
     /** calibrate on one input sample per channel as hostSample takes it. */
     void calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept;
+
+    /** The calibrator's K-weighting of one input sample per channel, and
+        the fast average of its power that opens the gate; returns the
+        sample's weighted power summed over the channels. */
+    double weighInput (const double (&x)[2], int numInputChannels) noexcept;
     void updateCorrections (bool changed);
 
     /** Shortens the calibrator's averaging time to that of a new session;
@@ -329,6 +354,12 @@ private:
     template <typename Oversampler>
     void processSamples (float* const* io, int n, int numSamples) noexcept;
     void processWide (float* const* io, int n, int numSamples) noexcept;
+
+    /** A silent block at rest: the output is zero and the states stay
+        where they are; only the K-weighting, the tracker's window clock, the
+        calibrator's checkpoints at the windows' ends and the make-up's
+        correction cycle run, sample by sample as in the full loop. */
+    void passSilence (float* const* io, int n, int numSamples) noexcept;
 
     /** compressSubSamples on sub-step values already refreshed. */
     double runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept;

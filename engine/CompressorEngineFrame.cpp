@@ -195,6 +195,18 @@ namespace
         }
     };
 #endif
+
+    // Silence as the engine takes its input: zeros and samples that are not
+    // finite numbers, which hostSample turns into zeros.
+    bool isSilence (const float* const* io, int n, int numSamples) noexcept
+    {
+        for (int c = 0; c < n; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                if (hostSample (io[c][i]) != 0.0)
+                    return false;
+
+        return true;
+    }
 }
 
 void CompressorEngine::upsample (ChannelState& state, double x, double (&subSamples)[4]) noexcept
@@ -226,12 +238,23 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
     if (io == nullptr || n < 1 || numSamples < 1)
         return;
 
+    // An idle track sends silence for as long as it stays idle; once it has
+    // left the engine at rest, it need not run the circuit to stay there.
+    const auto silent = passesSilenceAtRest && isSilence (io, n, numSamples);
+
+    if (silent && restingOnSilence && atRest())
+        return passSilence (io, n, numSamples);
+
+    const auto restedBefore = silent && atRest();
+
 #if VESK_WIDE_OVERSAMPLER
     if (useWideOversampler)
-        return processWide (io, n, numSamples);
+        processWide (io, n, numSamples);
+    else
 #endif
+        processSamples<PortableOversampler> (io, n, numSamples);
 
-    processSamples<PortableOversampler> (io, n, numSamples);
+    restingOnSilence = restedBefore && atRest();
 }
 
 #if VESK_WIDE_OVERSAMPLER

@@ -16,6 +16,22 @@
 
 namespace vesk
 {
+/** Whether every value of a state array, of any rank, is zero. */
+inline bool allZero (double value) noexcept
+{
+    return value == 0.0;
+}
+
+template <typename T, size_t n>
+bool allZero (const T (&values)[n]) noexcept
+{
+    for (const auto& v : values)
+        if (! allZero (v))
+            return false;
+
+    return true;
+}
+
 /** The two polyphase branches of a halfband filter: two chains of
     first-order allpass sections (a + z^-1) / (1 + a z^-1), each section's
     states kept side by side, branch 0 then branch 1. The branches are
@@ -65,6 +81,8 @@ struct AllpassBranchPair
     }
 
     void reset() noexcept { *this = {}; }
+
+    bool atRest() const noexcept { return allZero (x) && allZero (y); }
 };
 
 /** A polyphase allpass halfband filter: its two branches and, when
@@ -80,6 +98,8 @@ struct PolyphaseHalfband
         branches.reset();
         heldSample = 0.0;
     }
+
+    bool atRest() const noexcept { return branches.atRest() && heldSample == 0.0; }
 
     /** Interpolation: both branches run on the input; returns the two phases
         in time order. */
@@ -114,6 +134,8 @@ struct PolyphaseHalfbandTwin
     double heldSample[4] {}; // filter 0's in 0, filter 1's in 2
 
     void reset() noexcept { *this = {}; }
+
+    bool atRest() const noexcept { return allZero (x) && allZero (y) && allZero (heldSample); }
 
     /** Interpolation: filter 0 runs on a0, filter 1 on a1; out receives
         filter 0's two phases, then filter 1's. */

@@ -210,7 +210,7 @@ void CompressorEngine::transferCalibratorCheckpoint (bool save) noexcept
     transfer (calibrationTau, checkpoint.calibrationTau);
 }
 
-void CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept
+double CompressorEngine::weighInput (const double (&x)[2], int numInputChannels) noexcept
 {
     double powerSum = 0.0;
     auto channelsOneByOne = numInputChannels;
@@ -235,10 +235,17 @@ void CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, do
         powerSum += weighted * weighted;
     }
 
+    fastInputPower = flushed (fastInputPower + (powerSum * perChannel (numInputChannels) - fastInputPower) * fastPowerCoeff);
+    return powerSum;
+}
+
+void CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept
+{
+    const auto powerSum = weighInput (x, numInputChannels);
+
     if (! std::isfinite (peak))
         peak = 0.0;
 
-    fastInputPower = flushed (fastInputPower + (powerSum * perChannel (numInputChannels) - fastInputPower) * fastPowerCoeff);
     const auto gateOpen = fastInputPower > gateLevel;
 
     // The averages start short so that a new session settles quickly, and
