@@ -47,12 +47,6 @@ namespace
     }
 
 #if VESK_HALFBAND_PAIRS
-    __m128d flushedPair (__m128d v) noexcept
-    {
-        const auto magnitude = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
-        return _mm_andnot_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (flushThreshold)), v);
-    }
-
     // runBiquad on both channels at once, one to each lane of an SSE2
     // register: the same operations lane for lane, so the same bits.
     __m128d runBiquadPair (const double (&c)[5], double (&s1)[2], double (&s2)[2], __m128d x) noexcept
