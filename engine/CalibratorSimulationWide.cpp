@@ -20,7 +20,14 @@ namespace
             __m256d r[3];
         };
 
-        using Mask = V;
+        // Masks as the vector types' own comparisons give them, each lane
+        // all ones or all zeros as GCC knows: from the intrinsics' compares
+        // and blends (which read only the sign) it formed whole masks again
+        // with an integer compare wherever a select became a bitwise and.
+        struct Mask
+        {
+            __v4di r[3];
+        };
         static constexpr int width = 12;
 
         template <typename Op>
@@ -47,9 +54,9 @@ namespace
         static V abs (V a) noexcept { return each ([&] (int i) { return _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.r[i]); }); }
         static V sqrt (V a) noexcept { return each ([&] (int i) { return _mm256_sqrt_pd (a.r[i]); }); }
         static V floor (V a) noexcept { return each ([&] (int i) { return _mm256_floor_pd (a.r[i]); }); }
-        static Mask greater (V a, V b) noexcept { return each ([&] (int i) { return _mm256_cmp_pd (a.r[i], b.r[i], _CMP_GT_OQ); }); }
-        static Mask lessEqual (V a, V b) noexcept { return each ([&] (int i) { return _mm256_cmp_pd (a.r[i], b.r[i], _CMP_LE_OQ); }); }
-        static V select (Mask m, V a, V b) noexcept { return each ([&] (int i) { return _mm256_blendv_pd (b.r[i], a.r[i], m.r[i]); }); }
+        static Mask greater (V a, V b) noexcept { return { { a.r[0] > b.r[0], a.r[1] > b.r[1], a.r[2] > b.r[2] } }; }
+        static Mask lessEqual (V a, V b) noexcept { return { { a.r[0] <= b.r[0], a.r[1] <= b.r[1], a.r[2] <= b.r[2] } }; }
+        static V select (Mask m, V a, V b) noexcept { return each ([&] (int i) { return m.r[i] ? a.r[i] : b.r[i]; }); }
         // clang-format on
 
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept

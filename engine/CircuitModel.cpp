@@ -217,10 +217,10 @@ namespace
     // The shaper on both channels' sub-samples at once, lane for lane the
     // operations of shaped(), from the square root's argument on; the
     // argument differs between the builds as it does there (one rounding
-    // with fused multiply-adds, two without). Also sets the channels'
-    // feedback levels.
-    inline void shapePair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
-                           double (&level)[2], double f, double onePlusF, __m128d x, __m128d argument) noexcept
+    // with fused multiply-adds, two without). Returns the outputs'
+    // magnitudes, the channels' feedback levels.
+    inline __m128d shapePair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
+                              double f, double onePlusF, __m128d x, __m128d argument) noexcept
     {
         const auto offset = f * f * k.quarterPerK;
         const auto linearFrom = f * k.halfPerK + offset;
@@ -233,9 +233,7 @@ namespace
 
         _mm_storel_pd (&subSamples[0][step], y);
         _mm_storeh_pd (&subSamples[1][step], y);
-        const auto magnitude = _mm_and_pd (y, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
-        _mm_storel_pd (&level[0], magnitude);
-        _mm_storeh_pd (&level[1], magnitude);
+        return _mm_and_pd (y, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
     }
 
     inline __m128d pairAt (const double (&subSamples)[2][4], int step) noexcept
@@ -243,22 +241,22 @@ namespace
         return _mm_loadh_pd (_mm_load_sd (&subSamples[0][step]), &subSamples[1][step]);
     }
 
-    inline void shapedPair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
-                            double (&level)[2], double f, double onePlusF) noexcept
+    inline __m128d shapedPair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
+                               double f, double onePlusF) noexcept
     {
         const auto x = pairAt (subSamples, step);
         const auto o = _mm_set1_pd (onePlusF);
-        shapePair (k, subSamples, step, level, f, onePlusF, x, _mm_sub_pd (_mm_mul_pd (o, o), _mm_mul_pd (_mm_set1_pd (k.fourK), x)));
+        return shapePair (k, subSamples, step, f, onePlusF, x, _mm_sub_pd (_mm_mul_pd (o, o), _mm_mul_pd (_mm_set1_pd (k.fourK), x)));
     }
 
 #if VESK_FUSED_SUB_STEPS
-    __attribute__ ((target ("avx2,fma"))) inline void shapedPairFused (const CompressorEngine::ShaperConstants& k,
-                                                                       double (&subSamples)[2][4], int step,
-                                                                       double (&level)[2], double f, double onePlusF) noexcept
+    __attribute__ ((target ("avx2,fma"))) inline __m128d shapedPairFused (const CompressorEngine::ShaperConstants& k,
+                                                                          double (&subSamples)[2][4], int step,
+                                                                          double f, double onePlusF) noexcept
     {
         const auto x = pairAt (subSamples, step);
         const auto o = _mm_set1_pd (onePlusF);
-        shapePair (k, subSamples, step, level, f, onePlusF, x, _mm_fmsub_pd (o, o, _mm_mul_pd (_mm_set1_pd (k.fourK), x)));
+        return shapePair (k, subSamples, step, f, onePlusF, x, _mm_fmsub_pd (o, o, _mm_mul_pd (_mm_set1_pd (k.fourK), x)));
     }
 #endif
 #endif
@@ -270,24 +268,39 @@ namespace
     {
         Element element { d.gainElementRest, 1.0 + d.gainElementRest };
 
+#if VESK_HALFBAND_PAIRS
+        if (numActiveChannels == 2)
+        {
+            // The levels stay in a register from one sub-step to the next:
+            // written to the array, the next detector would wait on the two
+            // stores. (The side chain's states stay where they are: held in
+            // registers, GCC turned their selects into branches, which cost
+            // the portable build a quarter of its speed on drums.)
+            auto levels = _mm_loadu_pd (level);
+
+            for (int k = 0; k < 4; ++k)
+            {
+                // std::max (level[0], level[1]), the first where neither is larger.
+                const auto detector = _mm_cvtsd_f64 (_mm_max_sd (_mm_unpackhi_pd (levels, levels), levels));
+                element = gainElement (d, state, detector);
+
+#if VESK_FUSED_SUB_STEPS
+                if constexpr (fused)
+                    levels = shapedPairFused (d.shaper, subSamples, k, element.f, element.onePlusF);
+                else
+#endif
+                    levels = shapedPair (d.shaper, subSamples, k, element.f, element.onePlusF);
+            }
+
+            _mm_storeu_pd (level, levels);
+            return element;
+        }
+#endif
+
         for (int k = 0; k < 4; ++k)
         {
             const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
             element = gainElement (d, state, detector);
-
-#if VESK_HALFBAND_PAIRS
-            if (numActiveChannels == 2)
-            {
-#if VESK_FUSED_SUB_STEPS
-                if constexpr (fused)
-                    shapedPairFused (d.shaper, subSamples, k, level, element.f, element.onePlusF);
-                else
-#endif
-                    shapedPair (d.shaper, subSamples, k, level, element.f, element.onePlusF);
-
-                continue;
-            }
-#endif
 
             for (int c = 0; c < numActiveChannels; ++c)
             {

@@ -43,10 +43,6 @@ namespace
     {
         static constexpr bool pairsChannels = false;
 
-        // Never called: the loop pairs the channels only where pairsChannels.
-        static double upStereo (CompressorEngine::ChannelState (&)[2], const double (&)[2], double (&)[2][4]) noexcept { return 0.0; }
-        static void downStereo (CompressorEngine::ChannelState (&)[2], const double (&)[2][4], double (&)[2]) noexcept {}
-
         [[gnu::always_inline]] static void up (CompressorEngine::ChannelState& state, double x, double (&subSamples)[4]) noexcept
         {
             upsampleChannel (state, x, subSamples);
@@ -260,14 +256,10 @@ void CompressorEngine::process (float* const* io, int numIoChannels, int numSamp
 #if VESK_WIDE_OVERSAMPLER
 // Everything this file's loop calls is inlined here, so the AVX2
 // instructions stay inside and never reach the code that runs on any x86-64.
+// Only process() calls it, and only in a build that has it.
 __attribute__ ((target ("avx2"), flatten)) void CompressorEngine::processWide (float* const* io, int n, int numSamples) noexcept
 {
     processSamples<WideOversampler> (io, n, numSamples);
-}
-#else
-void CompressorEngine::processWide (float* const* io, int n, int numSamples) noexcept
-{
-    processSamples<PortableOversampler> (io, n, numSamples);
 }
 #endif
 
@@ -315,10 +307,14 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
         double peak = 0.0;
 
         // The wide build runs the oversampler's first stage of both channels
-        // in one register; the portable one takes the channels in turn.
-        if (Oversampler::pairsChannels && n == 2)
+        // in one register; the portable one takes the channels in turn (and
+        // has no stereo calls to compile).
+        const auto paired = Oversampler::pairsChannels && n == 2;
+
+        if (paired)
         {
-            peak = Oversampler::upStereo (channels, { x[0] * inputGain, x[1] * inputGain }, sub);
+            if constexpr (Oversampler::pairsChannels)
+                peak = Oversampler::upStereo (channels, { x[0] * inputGain, x[1] * inputGain }, sub);
         }
         else
         {
@@ -345,12 +341,15 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
             io[c][i] = (float) (d * outputGain);
         };
 
-        if (Oversampler::pairsChannels && n == 2)
+        if (paired)
         {
-            double y[2];
-            Oversampler::downStereo (channels, sub, y);
-            toOutput (0, y[0]);
-            toOutput (1, y[1]);
+            if constexpr (Oversampler::pairsChannels)
+            {
+                double y[2];
+                Oversampler::downStereo (channels, sub, y);
+                toOutput (0, y[0]);
+                toOutput (1, y[1]);
+            }
         }
         else
         {

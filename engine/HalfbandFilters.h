@@ -32,6 +32,36 @@ bool allZero (const T (&values)[n]) noexcept
     return true;
 }
 
+#if VESK_HALFBAND_PAIRS
+/** v with each lane whose magnitude is below the flush threshold set to +0,
+    as flushed() does one value. */
+inline __m128d flushedPair (__m128d v) noexcept
+{
+    const auto magnitude = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
+    return _mm_andnot_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (flushThreshold)), v);
+}
+
+/** Two allpass branches through their chains of sections, one section of
+    both per pair of operations: the branches' states of section s sit at
+    x[s] + at and y[s] + at, their coefficients at coefficients[2s] and
+    [2s + 1]. The same arithmetic as one branch at a time, lane for lane. */
+template <size_t numSections, size_t stride>
+inline __m128d throughSectionPairs (double (&x)[numSections][stride], double (&y)[numSections][stride], size_t at,
+                                    const double* coefficients, __m128d in) noexcept
+{
+    for (size_t s = 0; s < numSections; ++s)
+    {
+        const auto out = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (in, _mm_loadu_pd (y[s] + at)), _mm_loadu_pd (coefficients + 2 * s)),
+                                     _mm_loadu_pd (x[s] + at));
+        _mm_storeu_pd (x[s] + at, in);
+        _mm_storeu_pd (y[s] + at, flushedPair (out));
+        in = out; // the unflushed value goes on
+    }
+
+    return in;
+}
+#endif
+
 /** The two polyphase branches of a halfband filter: two chains of
     first-order allpass sections (a + z^-1) / (1 + a z^-1), each section's
     states kept side by side, branch 0 then branch 1. The branches are
@@ -51,21 +81,7 @@ struct AllpassBranchPair
 #if VESK_HALFBAND_PAIRS
         // The same arithmetic as below, both branches in one register; the
         // flush keeps a +0 where the value is below the threshold.
-        const auto threshold = _mm_set1_pd (flushThreshold);
-        const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-        auto in = _mm_loadu_pd (v);
-
-        for (size_t s = 0; s < numSections; ++s)
-        {
-            const auto out = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (in, _mm_loadu_pd (y[s])), _mm_loadu_pd (coefficients + 2 * s)),
-                                         _mm_loadu_pd (x[s]));
-            _mm_storeu_pd (x[s], in);
-            const auto tiny = _mm_cmplt_pd (_mm_and_pd (out, magnitude), threshold);
-            _mm_storeu_pd (y[s], _mm_andnot_pd (tiny, out));
-            in = out; // the unflushed value goes on
-        }
-
-        _mm_storeu_pd (v, in);
+        _mm_storeu_pd (v, throughSectionPairs (x, y, 0, coefficients, _mm_loadu_pd (v)));
 #else
         for (size_t s = 0; s < numSections; ++s)
         {
@@ -161,25 +177,8 @@ struct PolyphaseHalfbandTwin
     void processPortable (double (&v)[4]) noexcept
     {
 #if VESK_HALFBAND_PAIRS
-        const auto threshold = _mm_set1_pd (flushThreshold);
-        const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-
         for (size_t half = 0; half < 4; half += 2)
-        {
-            auto in = _mm_loadu_pd (v + half);
-
-            for (size_t s = 0; s < numSections; ++s)
-            {
-                const auto out = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (in, _mm_loadu_pd (y[s] + half)), _mm_loadu_pd (table + 2 * s)),
-                                             _mm_loadu_pd (x[s] + half));
-                _mm_storeu_pd (x[s] + half, in);
-                const auto tiny = _mm_cmplt_pd (_mm_and_pd (out, magnitude), threshold);
-                _mm_storeu_pd (y[s] + half, _mm_andnot_pd (tiny, out));
-                in = out;
-            }
-
-            _mm_storeu_pd (v + half, in);
-        }
+            _mm_storeu_pd (v + half, throughSectionPairs (x, y, half, table, _mm_loadu_pd (v + half)));
 #else
         for (size_t s = 0; s < numSections; ++s)
         {

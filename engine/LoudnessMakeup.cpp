@@ -23,9 +23,9 @@ namespace
     constexpr int correctionInterval = 32;
 
     constexpr double fastAverageSeconds = 0.05;
-    constexpr double slowAverageRatio = 0.3125; // second average, of calibrationTau
+    using makeup::lastTauSeconds;
+    using makeup::slowAverageRatio;
     constexpr double firstTauSeconds = 0.4;
-    constexpr double lastTauSeconds = 8.0;
 
     // K-weighting: a +4 dB high shelf around 1.7 kHz and a 38 Hz high-pass,
     // both bilinear with pre-warping, so they hold at every sample rate.
@@ -36,34 +36,6 @@ namespace
     constexpr double highPassWarp = 119.8061151453059; // pi x 38.13547087602444 Hz
     constexpr double highPassQ = 0.5003270373238773;
     constexpr double halfPi = 1.5707963267948966;
-
-    // Transposed direct form II; c = b0, b1, b2, a1, a2.
-    double runBiquad (const double (&c)[5], double& s1, double& s2, double x) noexcept
-    {
-        const auto y = c[0] * x + s1;
-        s1 = flushed (c[1] * x - c[3] * y + s2);
-        s2 = flushed (c[2] * x - c[4] * y);
-        return y;
-    }
-
-#if VESK_HALFBAND_PAIRS
-    __m128d flushedPair (__m128d v) noexcept
-    {
-        const auto magnitude = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
-        return _mm_andnot_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (flushThreshold)), v);
-    }
-
-    // runBiquad on both channels at once, one to each lane of an SSE2
-    // register: the same operations lane for lane, so the same bits.
-    __m128d runBiquadPair (const double (&c)[5], double (&s1)[2], double (&s2)[2], __m128d x) noexcept
-    {
-        const auto b = [&c] (int i) { return _mm_set1_pd (c[i]); };
-        const auto y = _mm_add_pd (_mm_mul_pd (b (0), x), _mm_loadu_pd (s1));
-        _mm_storeu_pd (s1, flushedPair (_mm_add_pd (_mm_sub_pd (_mm_mul_pd (b (1), x), _mm_mul_pd (b (3), y)), _mm_loadu_pd (s2))));
-        _mm_storeu_pd (s2, flushedPair (_mm_sub_pd (_mm_mul_pd (b (2), x), _mm_mul_pd (b (4), y))));
-        return y;
-    }
-#endif
 
     // Below twice the shelf's corner the warped frequency passes half the
     // sample rate and the filter cannot be formed; such a stage passes the
@@ -208,91 +180,6 @@ void CompressorEngine::transferCalibratorCheckpoint (bool save) noexcept
     transfer (inputPower, checkpoint.inputPower);
     transfer (inputPowerSlow, checkpoint.inputPowerSlow);
     transfer (calibrationTau, checkpoint.calibrationTau);
-}
-
-double CompressorEngine::weighInput (const double (&x)[2], int numInputChannels) noexcept
-{
-    double powerSum = 0.0;
-    auto channelsOneByOne = numInputChannels;
-
-#if VESK_HALFBAND_PAIRS
-    if (numInputChannels == 2)
-    {
-        const auto shelved = runBiquadPair (shelfCoeffs, kState[0], kState[1], _mm_loadu_pd (x));
-        const auto weighted = runBiquadPair (highPassCoeffs, kState[2], kState[3], shelved);
-        const auto squares = _mm_mul_pd (weighted, weighted);
-
-        // The sum in channel order, as below.
-        powerSum = (powerSum + _mm_cvtsd_f64 (squares)) + _mm_cvtsd_f64 (_mm_unpackhi_pd (squares, squares));
-        channelsOneByOne = 0;
-    }
-#endif
-
-    for (int c = 0; c < channelsOneByOne; ++c)
-    {
-        const auto shelved = runBiquad (shelfCoeffs, kState[0][c], kState[1][c], x[c]);
-        const auto weighted = runBiquad (highPassCoeffs, kState[2][c], kState[3][c], shelved);
-        powerSum += weighted * weighted;
-    }
-
-    fastInputPower = flushed (fastInputPower + (powerSum * perChannel (numInputChannels) - fastInputPower) * fastPowerCoeff);
-    return powerSum;
-}
-
-void CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept
-{
-    const auto powerSum = weighInput (x, numInputChannels);
-
-    if (! std::isfinite (peak))
-        peak = 0.0;
-
-    const auto gateOpen = fastInputPower > gateLevel;
-
-    // The averages start short so that a new session settles quickly, and
-    // lengthen to eight seconds as gated audio accumulates.
-    const auto tau = calibrationTau;
-    const auto powerWeight = tau < lastTauSeconds ? basePeriod / tau : powerCoeffAtCap;
-    const auto slowPowerWeight = tau < lastTauSeconds ? basePeriod / (slowAverageRatio * tau) : slowCoeffAtCap;
-
-    SimulationStep step;
-    step.peak = peak;
-    step.powerSum = powerSum;
-    step.powerWeight = powerWeight;
-    step.slowPowerWeight = slowPowerWeight;
-    step.gateOpen = gateOpen;
-    step.peakAttackCoeff = simAttackCoeff;
-    step.peakReleaseFactor = simReleaseFactor;
-    step.peakSlope = peakSlope;
-    step.gainElementRest = gainElementRest;
-    step.shaperK = shaperK;
-    step.driveGain = driveGain;
-
-    if (useWideSimulation && useWidestSimulation)
-        stepSimulationsWidest (breakpoints, step);
-    else if (useWideSimulation)
-        stepSimulationsWide (breakpoints, step);
-    else
-        stepSimulations (breakpoints, step);
-
-    if (gateOpen)
-    {
-        // The input is averaged as the circuit receives it, after the drive,
-        // like the simulated outputs. When a new section brings a new drive,
-        // the circuit works at the same level as before, and what the
-        // averages hold of the old section stays valid for the new one.
-        const auto drivenPower = powerSum * (driveGain * driveGain);
-        inputPower += (drivenPower - inputPower) * powerWeight;
-        inputPowerSlow += (inputPower - inputPowerSlow) * slowPowerWeight;
-
-        if (calibrationTau < lastTauSeconds)
-            calibrationTau = std::min (calibrationTau + 0.5 * basePeriod, lastTauSeconds);
-    }
-
-    if (windowVerdict != WindowVerdict::open)
-    {
-        transferCalibratorCheckpoint (windowVerdict == WindowVerdict::kept);
-        windowVerdict = WindowVerdict::open;
-    }
 }
 
 void CompressorEngine::restartCalibratorAveraging() noexcept

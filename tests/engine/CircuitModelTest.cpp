@@ -251,6 +251,66 @@ TEST (Circuit, EachStereoChannelIsShapedAsAMonoChannelWouldBe)
         }
 }
 
+TEST (Circuit, LinkedSideChainHearsWhicheverChannelIsLouder)
+{
+    // The linked side chain follows the larger of the two channels' levels.
+    // A channel that is a quieter copy of the other, or silent, on either
+    // side, leaves the element exactly where two equal loud channels put it,
+    // and the loud channel comes out the same, in either build.
+    struct Case
+    {
+        double left, right;
+    };
+    const Case cases[] { { 1.0, 0.3 }, { 0.3, 1.0 }, { 1.0, 0.0 }, { 0.0, 1.0 }, { -0.5, 1.0 } };
+    std::vector<bool> builds { false };
+
+    if (CompressorEngine::fusedSubStepsAvailable())
+        builds.push_back (true);
+
+    for (const bool fused : builds)
+    {
+        auto engine = preparedEngine (70, 48000);
+        engine.useFusedSubSteps = fused;
+
+        // A 220 Hz tone at the sub-steps' rate, loud enough to compress.
+        const auto run = [&] (double leftGain, double rightGain, std::vector<double>& elements, std::vector<double>& loud) {
+            auto e = engine;
+            const auto louder = std::abs (leftGain) < std::abs (rightGain) ? 1 : 0;
+            double peakF = 0.0;
+
+            for (int n = 0; n < 4000; ++n)
+            {
+                double sub[2][4];
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    const auto x = 2.0 * std::sin (twoPi * 220.0 * (4 * n + k) / (4 * 48000.0));
+                    sub[0][k] = leftGain * x;
+                    sub[1][k] = rightGain * x;
+                }
+
+                elements.push_back (e.compressSubSamples (sub, 2));
+                peakF = std::max (peakF, elements.back());
+                loud.insert (loud.end(), std::begin (sub[louder]), std::end (sub[louder]));
+            }
+
+            return gainReductionDb (e, peakF);
+        };
+
+        std::vector<double> expectedElements, expectedLoud;
+        ASSERT_GT (run (1.0, 1.0, expectedElements, expectedLoud), 3.0) << "the tone must be compressed";
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << (fused ? "fused" : "portable") << ", left " << c.left << ", right " << c.right);
+            std::vector<double> elements, loud;
+            run (c.left, c.right, elements, loud);
+            EXPECT_EQ (elements, expectedElements);
+            EXPECT_EQ (loud, expectedLoud);
+        }
+    }
+}
+
 TEST (Circuit, FusedAndPortableSubStepsGiveTheSameSound)
 {
     if (! CompressorEngine::fusedSubStepsAvailable())
