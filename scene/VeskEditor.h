@@ -517,5 +517,29 @@ private:
     ArtPool artPool { "Vesk art" }; // one worker thread for art decoding and scaling
     Timed ticker;
 
+    //--------------------------------------------------------------------------
+    // Faded pictures (VeskEditorFadedArt.cpp)
+
+    // Draws a picture that stands upright, grown or shrunk, at any strength,
+    // by taking the renderer's own filtered samples only over the parts of
+    // it that hold anything, into a scratch blitted through those parts;
+    // false when it cannot stand in for the plain draw (a turned picture,
+    // one whose edge pixels show, or one drawn too small for the parts'
+    // margins).
+    bool drawFaded (juce::Graphics&, const juce::String& name, const juce::Image& picture,
+                    juce::Rectangle<float> area, juce::AffineTransform toComponent);
+
+    // Where the renderer's filter reads along one axis, pixel by pixel: the
+    // lower of the two picture pixels it mixes (-1 where it would read the
+    // picture's outermost ones) and the upper one's weight, 0..255.
+    struct FilterTaps
+    {
+        std::vector<int> low;
+        std::vector<juce::uint32> weight;
+    };
+
+    FilterTaps fadedColumns, fadedRows; // of the faded picture being drawn, reused from paint to paint
+    juce::Image fadedScratch;           // its sampled lines, reused from paint to paint
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskEditor)
 };

@@ -90,13 +90,13 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
 
         if (warm != warmImages.end() && warm->second.isValid())
         {
-            // A fading turned layer (the ripples, the drops, the shaking
-            // stands) keeps the plain draw through the narrowed clip: those
-            // pictures are wide and mostly empty, and sampled and blitted
-            // instead they cost as much and came out a level further off.
+            // A fading turned layer (the shaking stands) keeps the plain
+            // draw through the narrowed clip; one that only grows upright
+            // (the ripples, the drops) is sampled where it shows anything.
             if (resting ? drawScaled (g, name, warm->second, area, toComponent)
                         : drawSlid (g, name, warm->second, area, toComponent)
-                              || (opacity >= 1.0f && drawTurned (g, name, warm->second, area, toComponent)))
+                              || (opacity >= 1.0f && drawTurned (g, name, warm->second, area, toComponent))
+                              || drawFaded (g, name, warm->second, area, toComponent))
                 return;
 
             clipToContent (g, name, warm->second, area, toComponent);
@@ -105,6 +105,13 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
             return;
         }
     }
+
+    // A growing drop lands between the warm pictures' density and another:
+    // its own picture is sampled the same way, where it shows anything.
+    if (const auto& own = item->getImage (pixelScale);
+        ! resting && own.isValid()
+        && drawFaded (g, name + " at " + juce::String (own.getWidth()), own, area, toComponent))
+        return;
 
     g.addTransform (toComponent);
     item->draw (g, area, pixelScale, juce::RectanglePlacement::stretchToFit);
