@@ -90,13 +90,16 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
 
         if (warm != warmImages.end() && warm->second.isValid())
         {
-            // A fading turned layer (the shaking stands) keeps the plain
-            // draw through the narrowed clip; one that only grows upright
-            // (the ripples, the drops) is sampled where it shows anything.
+            // A moving layer is sampled where its picture shows anything:
+            // upright at any strength (the ripples, the drops) with the
+            // same columns on every line, turned at full strength (the
+            // stands) along each line. The fading shake marks keep the
+            // plain draw through the narrowed clip: sampled and blitted
+            // they cost as much.
             if (resting ? drawScaled (g, name, warm->second, area, toComponent)
                         : drawSlid (g, name, warm->second, area, toComponent)
-                              || (opacity >= 1.0f && drawTurned (g, name, warm->second, area, toComponent))
-                              || drawFaded (g, name, warm->second, area, toComponent))
+                              || drawFaded (g, name, warm->second, area, toComponent)
+                              || (opacity >= 1.0f && drawTurned (g, name, warm->second, area, toComponent)))
                 return;
 
             clipToContent (g, name, warm->second, area, toComponent);
