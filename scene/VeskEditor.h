@@ -50,7 +50,7 @@ struct VeskResampledPicture
 
     The class is large by design and split by concern over several files:
     VeskEditor.cpp (construction, layout, the ticker), VeskEditorArtWarming.cpp,
-    VeskEditorScaledArt.cpp, VeskEditorMeters.cpp, VeskEditorAnimation.cpp,
+    VeskEditorScaledArt.cpp, VeskEditorFadedArt.cpp, VeskEditorMeters.cpp, VeskEditorAnimation.cpp,
     VeskEditorPainting.cpp,
     VeskEditorMasks.cpp and VeskEditorFallback.cpp.
 
@@ -508,7 +508,7 @@ private:
     int scaledPending = 0;                                                                  // scalings requested and not yet handed back
     juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
     juce::Image opaqueSlideScratch;                                                         // the same for an opaque picture's rows
-    std::map<juce::String, VeskPictureContent> pictureContents;                             // per picture of warmScale
+    std::map<juce::String, VeskPictureContent> pictureContents;                             // per picture of warmScale by name; another density's by name and width
     juce::Image turnScratch;                                                                // lines of a turned picture, reused from paint to paint
     juce::Image plate;                                                                      // drawRestingBase at physical pixels; invalid until first used
     int plateLevel = -1;                                                                    // the level whose room the plate shows
