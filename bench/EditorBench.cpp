@@ -2,7 +2,8 @@
 // design size, at two and three times it and at a width in between (a
 // window of twice the design size with its title bar inside): a full frame (a kick with the
 // castle pushed) and a partial frame after a tom hit, painted inside the
-// areas that tick asked to repaint.
+// areas that tick asked to repaint; and the mean paint of a tick while a
+// beat plays, as a playing window paints.
 //
 //   xvfb-run -a build-bench/bench/VeskEditorBench
 #include "scene/VeskEditor.h"
@@ -11,6 +12,8 @@
 #include "tests/scene/VeskEditorTestAccess.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
@@ -153,6 +156,45 @@ void partialFrame (benchmark::State& state)
         scene.paintInto (areas);
 }
 
+// A beat playing on: kicks, toms and a cymbal on their own steps, the gain
+// reduction swelling and falling over four bars, each tick painted where
+// it asked, the art thread's pictures taken in between as a window takes
+// them. The time is the paints' alone, averaged over every tick (a tick
+// that asks for nothing costs nothing), so the mix of full frames, pushed
+// castles, growing ripples and fading layers is the one a playing window
+// sees.
+void playingFrames (benchmark::State& state)
+{
+    Scene scene ((int) state.range (0), state.range (1) != 0);
+    playABeatAndRest (scene);
+
+    auto* recorder = new vesk::test::RepaintRecorder();
+    scene.editor.setCachedComponentImage (recorder);
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        const auto beat = step % 16;
+        const auto swell = 0.5f - 0.5f * std::cos ((float) (step % 256) * juce::MathConstants<float>::twoPi / 256.0f);
+        ++step;
+
+        recorder->clear();
+        scene.play (beat == 0 || beat == 10 ? -6.0f : -45.0f, beat == 4 || beat == 12 ? -8.0f : -45.0f,
+                    beat % 2 == 0 ? -12.0f : -50.0f, (beat == 0 ? 6.0f : 1.0f) + 8.0f * swell);
+
+        const auto areas = requested (*recorder, scene.editor);
+        const auto start = std::chrono::steady_clock::now();
+
+        if (! areas.isEmpty())
+            scene.paintInto (areas);
+
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        runMessagesUntil ([&] { return VeskEditorTestAccess (scene.editor).scaledPending == 0; });
+    }
+
+    scene.editor.setCachedComponentImage (nullptr);
+}
+
 // Arguments: the editor's width, then 1 for the plain draw.
 BENCHMARK (fullFrame)
     ->ArgsProduct ({ { 560, 1120, 1680, 1092 }, { 0, 1 } })
@@ -161,6 +203,12 @@ BENCHMARK (fullFrame)
 BENCHMARK (partialFrame)
     ->ArgsProduct ({ { 560, 1120, 1680, 1092 }, { 0, 1 } })
     ->ArgNames ({ "width", "plain" })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (playingFrames)
+    ->ArgsProduct ({ { 560, 1120, 1680, 1092 }, { 0, 1 } })
+    ->ArgNames ({ "width", "plain" })
+    ->UseManualTime()
+    ->Iterations (1024)
     ->Unit (benchmark::kMillisecond);
 } // namespace
 

@@ -50,7 +50,7 @@ struct VeskResampledPicture
 
     The class is large by design and split by concern over several files:
     VeskEditor.cpp (construction, layout, the ticker), VeskEditorArtWarming.cpp,
-    VeskEditorScaledArt.cpp, VeskEditorMeters.cpp, VeskEditorAnimation.cpp,
+    VeskEditorScaledArt.cpp, VeskEditorFadedArt.cpp, VeskEditorMeters.cpp, VeskEditorAnimation.cpp,
     VeskEditorPainting.cpp,
     VeskEditorMasks.cpp and VeskEditorFallback.cpp.
 
@@ -508,7 +508,7 @@ private:
     int scaledPending = 0;                                                                  // scalings requested and not yet handed back
     juce::Image slideScratch;                                                               // rows of a slid picture, reused from paint to paint
     juce::Image opaqueSlideScratch;                                                         // the same for an opaque picture's rows
-    std::map<juce::String, VeskPictureContent> pictureContents;                             // per picture of warmScale
+    std::map<juce::String, VeskPictureContent> pictureContents;                             // per picture of warmScale by name; another density's by name and width
     juce::Image turnScratch;                                                                // lines of a turned picture, reused from paint to paint
     juce::Image plate;                                                                      // drawRestingBase at physical pixels; invalid until first used
     int plateLevel = -1;                                                                    // the level whose room the plate shows
@@ -516,6 +516,30 @@ private:
     bool useScaledPictures = true;  // false: every picture drawn the plain way
     ArtPool artPool { "Vesk art" }; // one worker thread for art decoding and scaling
     Timed ticker;
+
+    //--------------------------------------------------------------------------
+    // Faded pictures (VeskEditorFadedArt.cpp)
+
+    // Draws a picture that stands upright, grown or shrunk, at any strength,
+    // by taking the renderer's own filtered samples only over the parts of
+    // it that hold anything, into a scratch blitted through those parts;
+    // false when it cannot stand in for the plain draw (a turned picture,
+    // one whose edge pixels show, or one drawn too small for the parts'
+    // margins).
+    bool drawFaded (juce::Graphics&, const juce::String& name, const juce::Image& picture,
+                    juce::Rectangle<float> area, juce::AffineTransform toComponent);
+
+    // Where the renderer's filter reads along one axis, pixel by pixel: the
+    // lower of the two picture pixels it mixes (-1 where it would read the
+    // picture's outermost ones) and the upper one's weight, 0..255.
+    struct FilterTaps
+    {
+        std::vector<int> low;
+        std::vector<juce::uint32> weight;
+    };
+
+    FilterTaps fadedColumns, fadedRows; // of the faded picture being drawn, reused from paint to paint
+    juce::Image fadedScratch;           // its sampled lines, reused from paint to paint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskEditor)
 };

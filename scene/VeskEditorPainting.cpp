@@ -90,12 +90,15 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
 
         if (warm != warmImages.end() && warm->second.isValid())
         {
-            // A fading turned layer (the ripples, the drops, the shaking
-            // stands) keeps the plain draw through the narrowed clip: those
-            // pictures are wide and mostly empty, and sampled and blitted
-            // instead they cost as much and came out a level further off.
+            // A moving layer is sampled where its picture shows anything:
+            // upright at any strength (the ripples, the drops) with the
+            // same columns on every line, turned at full strength (the
+            // stands) along each line. The fading shake marks keep the
+            // plain draw through the narrowed clip: sampled and blitted
+            // they cost as much.
             if (resting ? drawScaled (g, name, warm->second, area, toComponent)
                         : drawSlid (g, name, warm->second, area, toComponent)
+                              || drawFaded (g, name, warm->second, area, toComponent)
                               || (opacity >= 1.0f && drawTurned (g, name, warm->second, area, toComponent)))
                 return;
 
@@ -105,6 +108,13 @@ void VeskEditor::drawPicture (juce::Graphics& g, const juce::String& name, juce:
             return;
         }
     }
+
+    // A growing drop lands between the warm pictures' density and another:
+    // its own picture is sampled the same way, where it shows anything.
+    if (const auto& own = item->getImage (pixelScale);
+        ! resting && own.isValid()
+        && drawFaded (g, name + " at " + juce::String (own.getWidth()), own, area, toComponent))
+        return;
 
     g.addTransform (toComponent);
     item->draw (g, area, pixelScale, juce::RectanglePlacement::stretchToFit);

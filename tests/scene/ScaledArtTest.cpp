@@ -1,6 +1,7 @@
 // The scaled pictures: a scene drawn from them looks as the same scene drawn
 // by resampling every picture on every paint, at the design size, at whole
-// multiples of it and in between, resting and in the middle of a hit.
+// multiples of it and in between, resting and in the middle of a hit, once
+// the art thread has scaled the pictures and on a placement's first paint.
 #include "EditorHarness.h"
 #include "tests/scene/MeterBlock.h"
 #include "support/CaseNames.h"
@@ -92,6 +93,14 @@ protected:
         return image;
     }
 
+    void expectTheSame (const juce::Image& plain, const juce::Image& scaled)
+    {
+        juce::Point<int> where;
+        const auto difference = largestChannelDifference (plain, scaled, where);
+        RecordProperty ("largestDifference", difference);
+        EXPECT_LE (difference, levelTolerance) << "at " << where.toString();
+    }
+
     int scaledPicturesShown()
     {
         int shown = 0;
@@ -126,10 +135,19 @@ TEST_P (ScaledPictures, ShowTheSceneAsThePlainDrawDoes)
     // The panel and every layer at rest come from the scaled pictures.
     ASSERT_GE (scaledPicturesShown(), GetParam().hits ? 2 : 12);
 
-    juce::Point<int> where;
-    const auto difference = largestChannelDifference (plain, scaled, where);
-    RecordProperty ("largestDifference", difference);
-    EXPECT_LE (difference, levelTolerance) << "at " << where.toString();
+    expectTheSame (plain, scaled);
+}
+
+// The first paints of a placement, before the art thread has scaled
+// anything for it: every moving layer of a playing window is drawn this
+// way, the ripples and the drops growing, the stands and the leg swinging.
+TEST_P (ScaledPictures, ShowTheSceneOnAPlacementsFirstPaintAsThePlainDrawDoes)
+{
+    inside (*editor).useScaledPictures = false;
+    const auto plain = render();
+
+    inside (*editor).useScaledPictures = true;
+    expectTheSame (plain, render());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -150,7 +168,15 @@ INSTANTIATE_TEST_SUITE_P (
                        // rising again, each between pixels.
                        Scene { "TripleKnob100HitsSettling",            1680, 1260, 100.0f, true,  21 },
                        Scene { "BetweenKnob0HitsSettling",             777,  555,  0.0f,   true,  14 },
-                       Scene { "DoubleLessTitleBarKnob35HitsSettling", 1092, 819,  35.0f,  true,  27 }),
+                       Scene { "DoubleLessTitleBarKnob35HitsSettling", 1092, 819,  35.0f,  true,  27 },
+                       // The ripples a third grown and fading with the
+                       // castle still pushed, a drop grown past the warm
+                       // pictures' density, the hose blowing.
+                       Scene { "DoubleKnob100RipplesAndDrop",          1120, 840,  100.0f, true,  14 },
+                       Scene { "DesignSizeKnob100RipplesAndDrop",      560,  420,  100.0f, true,  16 },
+                       Scene { "TripleKnob75RipplesPushed",            1680, 1260, 75.0f,  true,  12 },
+                       Scene { "BetweenKnob50RipplesPushed",           777,  555,  50.0f,  true,  9 },
+                       Scene { "DoubleLessTitleBarKnob100RipplesLate", 1092, 819,  100.0f, true,  18 }),
     // clang-format on
     ByCaseName {});
 
