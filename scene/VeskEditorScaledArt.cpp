@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -253,6 +254,35 @@ void filterBetweenRows (juce::uint8* out, const juce::uint16* upper, const juce:
         out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + 32768u) >> 16);
 }
 
+// The same line between two rows of whole levels (a row resampled across
+// at full weight is 256 times its pixels): (upper * (256 - weight) + lower
+// * weight + 128) >> 8, which fits 16 bits as it stands.
+void filterBetweenLines (juce::uint8* out, const juce::uint8* upper, const juce::uint8* lower, size_t count,
+                         juce::uint32 weight) noexcept
+{
+    using Lanes = juce::uint16 __attribute__ ((vector_size (32)));
+    using Bytes = juce::uint8 __attribute__ ((vector_size (16)));
+    constexpr size_t lanes = sizeof (Bytes);
+
+    const auto towards = (juce::uint16) weight, keep = (juce::uint16) (256 - weight);
+    const Lanes towardsLanes = towards - Lanes {}, keepLanes = keep - Lanes {};
+    size_t i = 0;
+
+    for (; i + lanes <= count; i += lanes)
+    {
+        Bytes a, b;
+        std::memcpy (&a, upper + i, sizeof (a));
+        std::memcpy (&b, lower + i, sizeof (b));
+
+        const Lanes mixed = __builtin_convertvector(a, Lanes) * keepLanes + __builtin_convertvector(b, Lanes) * towardsLanes;
+        const Bytes rounded = __builtin_convertvector((mixed + 128) >> 8, Bytes);
+        std::memcpy (out + i, &rounded, sizeof (rounded));
+    }
+
+    for (; i < count; ++i)
+        out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + 128u) >> 8);
+}
+
 // Steps from one end of a span to the other in whole 256ths of a pixel,
 // as the renderer steps its samples along a span it fills.
 struct SpanStepper
@@ -392,7 +422,7 @@ VeskResampledPicture resampleWhole (const juce::Image& picture, const juce::Affi
         shown.offsetAll (covered.getPosition());
     }
 
-    return { scaled, covered.getPosition(), {}, 0, 4, {}, shown };
+    return { scaled, covered.getPosition(), {}, 0, 4, {}, shown, {} };
 }
 
 // The picture's rows resampled across only (placement has no turn and no
@@ -426,9 +456,37 @@ VeskResampledPicture resampleAcross (const juce::Image& picture, const juce::Aff
         weight[(size_t) x] = (juce::uint32) (hiRes & 255);
     }
 
+    const auto channels = opaque ? 3 : 4;
+    auto spans = std::make_shared<std::vector<juce::Range<int>>> ((size_t) picture.getHeight());
+
+    // Columns that land one to one on whole physical columns sample their own
+    // pixel at full weight: the rows across are the picture's own.
+    auto ownColumns = width == picture.getWidth();
+
+    for (int x = 0; ownColumns && x < width; ++x)
+        ownColumns = low[(size_t) x] == x * source.pixelStride && weight[(size_t) x] == 0;
+
+    if (ownColumns)
+    {
+        for (int y = 0; y < picture.getHeight(); ++y)
+        {
+            const auto* line = source.getLinePointer (y);
+            int first = 0, end = width;
+
+            while (! opaque && first < end && pixelAt (line + first * source.pixelStride, false) == 0)
+                ++first;
+
+            while (! opaque && end > first && pixelAt (line + (end - 1) * source.pixelStride, false) == 0)
+                --end;
+
+            (*spans)[(size_t) y] = juce::Range<int> (first, end);
+        }
+
+        return { {}, { firstColumn, 0 }, {}, width, channels, std::move (spans), {}, picture };
+    }
+
     // The bit position in an ARGB value of each channel, in the order the
     // rows keep them.
-    const auto channels = opaque ? 3 : 4;
     int shifts[4] = { 0, 8, 16, 24 };
 
     if (opaque)
@@ -440,7 +498,6 @@ VeskResampledPicture resampleAcross (const juce::Image& picture, const juce::Aff
 
     auto rows = std::make_shared<std::vector<juce::uint16>> ((size_t) width * (size_t) picture.getHeight()
                                                              * (size_t) channels);
-    auto spans = std::make_shared<std::vector<juce::Range<int>>> ((size_t) picture.getHeight());
     auto* out = rows->data();
 
     for (int y = 0; y < picture.getHeight(); ++y)
@@ -467,7 +524,7 @@ VeskResampledPicture resampleAcross (const juce::Image& picture, const juce::Aff
         (*spans)[(size_t) y] = first < last ? juce::Range<int> (first, last) : juce::Range<int>();
     }
 
-    return { {}, { firstColumn, 0 }, std::move (rows), width, channels, std::move (spans), {} };
+    return { {}, { firstColumn, 0 }, std::move (rows), width, channels, std::move (spans), {}, {} };
 }
 }
 
@@ -596,7 +653,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     const auto rowsName = name + " rows";
     auto& found = scaledPlacement (physicalScale, rowsName, across);
 
-    if (found.fineRows == nullptr)
+    if (found.fineRows == nullptr && ! found.wholeRows.isValid())
     {
         requestScaled (rowsName, picture, found, true);
 
@@ -604,6 +661,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     }
 
     const auto rows = found.fineRows;
+    const auto wholeRows = found.wholeRows;
     const auto spans = found.fineSpans;
     const auto left = found.origin.x, rowsWidth = found.fineWidth, channels = found.fineChannels;
 
@@ -688,6 +746,10 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     // cleared margins below, which would be black there.
     const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
     const auto rowStride = (size_t) rowsWidth * (size_t) channels;
+    std::optional<juce::Image::BitmapData> ownRows;
+
+    if (rows == nullptr)
+        ownRows.emplace (wholeRows, juce::Image::BitmapData::readOnly);
 
     blitInStrips (g, channels == 3 ? opaqueSlideScratch : slideScratch,
                   channels == 3 ? juce::Image::RGB : juce::Image::ARGB, columns, lines,
@@ -707,9 +769,16 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
                       std::memset (out + before + count, 0, lineBytes - before - count);
 
                       const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
-                      filterBetweenRows (out + before, rows->data() + (size_t) sample.upper * rowStride + firstChannel,
-                                         rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
-                                         sample.weight);
+
+                      if (rows == nullptr)
+                          filterBetweenLines (out + before, ownRows->getLinePointer (sample.upper) + firstChannel,
+                                              ownRows->getLinePointer (sample.lower) + firstChannel, count,
+                                              sample.weight);
+                      else
+                          filterBetweenRows (out + before,
+                                             rows->data() + (size_t) sample.upper * rowStride + firstChannel,
+                                             rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
+                                             sample.weight);
                   });
 
     return true;
