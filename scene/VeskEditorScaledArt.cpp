@@ -222,7 +222,7 @@ void blitInStrips (juce::Graphics& g, juce::Image& scratch, juce::Image::PixelFo
 // most 255 * 256), weight 0..256 towards lower, rounded once as the
 // renderer rounds: (upper * (256 - weight) + lower * weight + 32768) >> 16.
 // Split into high and low bytes, each half's mix fits 16 bits, which the
-// vector units take eight or sixteen at a time:
+// vector units take sixteen at a time:
 //   upper * keep + lower * weight = 256 * high + low, where
 //   high = upperHigh * keep + lowerHigh * weight, low = upperLow * keep + lowerLow * weight,
 // and (256 * high + low + 32768) >> 16 == (high + 128 + (low >> 8)) >> 8,
@@ -230,8 +230,8 @@ void blitInStrips (juce::Graphics& g, juce::Image& scratch, juce::Image::PixelFo
 void filterBetweenRows (juce::uint8* out, const juce::uint16* upper, const juce::uint16* lower, size_t count,
                         juce::uint32 weight) noexcept
 {
-    using Lanes = juce::uint16 __attribute__ ((vector_size (16)));
-    using Bytes = juce::uint8 __attribute__ ((vector_size (8)));
+    using Lanes = juce::uint16 __attribute__ ((vector_size (32)));
+    using Bytes = juce::uint8 __attribute__ ((vector_size (16)));
     constexpr size_t lanes = sizeof (Lanes) / sizeof (juce::uint16);
 
     const auto towards = (juce::uint16) weight, keep = (juce::uint16) (256 - weight);
@@ -282,6 +282,38 @@ void filterBetweenLines (juce::uint8* out, const juce::uint8* upper, const juce:
     for (; i < count; ++i)
         out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + 128u) >> 8);
 }
+
+// Both filters again for AVX2, which holds all sixteen lanes in one
+// register: the same code, the same bits, half the instructions.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+__attribute__ ((target ("avx2"), flatten)) void filterBetweenRowsWide (juce::uint8* out, const juce::uint16* upper,
+                                                                       const juce::uint16* lower, size_t count,
+                                                                       juce::uint32 weight) noexcept
+{
+    filterBetweenRows (out, upper, lower, count, weight);
+}
+
+__attribute__ ((target ("avx2"), flatten)) void filterBetweenLinesWide (juce::uint8* out, const juce::uint8* upper,
+                                                                        const juce::uint8* lower, size_t count,
+                                                                        juce::uint32 weight) noexcept
+{
+    filterBetweenLines (out, upper, lower, count, weight);
+}
+
+bool wideFilters() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+#else
+constexpr auto filterBetweenRowsWide = filterBetweenRows;
+constexpr auto filterBetweenLinesWide = filterBetweenLines;
+
+constexpr bool wideFilters() noexcept
+{
+    return false;
+}
+#endif
 
 // Steps from one end of a span to the other in whole 256ths of a pixel,
 // as the renderer steps its samples along a span it fills.
@@ -747,6 +779,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
     const auto rowStride = (size_t) rowsWidth * (size_t) channels;
     std::optional<juce::Image::BitmapData> ownRows;
+    static const auto wide = wideFilters();
 
     if (rows == nullptr)
         ownRows.emplace (wholeRows, juce::Image::BitmapData::readOnly);
@@ -771,14 +804,14 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
                       const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
 
                       if (rows == nullptr)
-                          filterBetweenLines (out + before, ownRows->getLinePointer (sample.upper) + firstChannel,
-                                              ownRows->getLinePointer (sample.lower) + firstChannel, count,
-                                              sample.weight);
+                          (wide ? filterBetweenLinesWide : filterBetweenLines) (out + before, ownRows->getLinePointer (sample.upper) + firstChannel,
+                                                                                ownRows->getLinePointer (sample.lower) + firstChannel, count,
+                                                                                sample.weight);
                       else
-                          filterBetweenRows (out + before,
-                                             rows->data() + (size_t) sample.upper * rowStride + firstChannel,
-                                             rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
-                                             sample.weight);
+                          (wide ? filterBetweenRowsWide : filterBetweenRows) (out + before,
+                                                                              rows->data() + (size_t) sample.upper * rowStride + firstChannel,
+                                                                              rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
+                                                                              sample.weight);
                   });
 
     return true;
