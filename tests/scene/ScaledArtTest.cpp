@@ -150,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P (
                        // rising again, each between pixels.
                        Scene { "TripleKnob100HitsSettling",            1680, 1260, 100.0f, true,  21 },
                        Scene { "BetweenKnob0HitsSettling",             777,  555,  0.0f,   true,  14 },
-                       Scene { "DoubleLessTitleBarKnob35HitsSettling", 1092, 819,  35.0f,  true,  27 }),
+                       Scene { "DoubleLessTitleBarKnob35HitsSettling", 1092, 819,  35.0f,  true,  27 },
+                       // The castle pushed part of the way down and rising:
+                       // the squash of every line between rows.
+                       Scene { "DesignSizeKnob35HitsPushed",           560,  420,  35.0f,  true,  10 },
+                       Scene { "DoubleKnob100HitsPushed",              1120, 840,  100.0f, true,  12 },
+                       Scene { "TripleKnob35HitsPushed",               1680, 1260, 35.0f,  true,  13 },
+                       Scene { "BetweenKnob100HitsPushed",             777,  555,  100.0f, true,  11 }),
     // clang-format on
     ByCaseName {});
 
