@@ -12,7 +12,9 @@
 // pushed figure, the squashed castle) is resampled across once, into rows
 // as wide as the physical pixels it lands on, and each paint filters only
 // between those rows: the renderer's filter mixes across and down
-// independently, so the two passes give its sample to within a level.
+// independently, so the two passes give its sample to within a level. At
+// a whole multiple of the design size its columns land one to one on
+// physical ones, and its own rows are those rows.
 // Whatever turns between paints (a swaying stand, the leg, the ripples and
 // the drops) is resampled on every paint: each of its placements shows once.
 // Only the parts of the picture that hold anything are sampled, with a
@@ -775,7 +777,10 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
 
     // Opaque rows filter into an opaque scratch, which blits as a copy. Every
     // pixel of an opaque picture's rows shows, so none of its lines has the
-    // cleared margins below, which would be black there.
+    // cleared margins below, which would be black there. Three bytes a pixel
+    // is the cheapest source the renderer has for an ARGB frame: it sets
+    // each pixel from them, where it blends even an opaque ARGB pixel, at
+    // about 1.6 times the cost.
     const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
     const auto rowStride = (size_t) rowsWidth * (size_t) channels;
     std::optional<juce::Image::BitmapData> ownRows;
