@@ -220,51 +220,26 @@ void blitInStrips (juce::Graphics& g, juce::Image& scratch, juce::Image::PixelFo
     }
 }
 
-// One line between two rows of unrounded channels (256 times a level, so at
-// most 255 * 256), weight 0..256 towards lower, rounded once as the
-// renderer rounds: (upper * (256 - weight) + lower * weight + 32768) >> 16.
-// Split into high and low bytes, each half's mix fits 16 bits, which the
+// One line between two rows, weight 0..256 towards lower, rounded once as
+// the renderer rounds. Rows resampled across keep unrounded channels (256
+// times a level, so at most 255 * 256), mixed as
+//   (upper * (256 - weight) + lower * weight + 32768) >> 16;
+// split into high and low bytes, each half's mix fits 16 bits, which the
 // vector units take sixteen at a time:
 //   upper * keep + lower * weight = 256 * high + low, where
 //   high = upperHigh * keep + lowerHigh * weight, low = upperLow * keep + lowerLow * weight,
 // and (256 * high + low + 32768) >> 16 == (high + 128 + (low >> 8)) >> 8,
-// whose sum stays below 65536 because the result is at most 255.
-void filterBetweenRows (juce::uint8* out, const juce::uint16* upper, const juce::uint16* lower, size_t count,
-                        juce::uint32 weight) noexcept
-{
-    using Lanes = juce::uint16 __attribute__ ((vector_size (32)));
-    using Bytes = juce::uint8 __attribute__ ((vector_size (16)));
-    constexpr size_t lanes = sizeof (Lanes) / sizeof (juce::uint16);
-
-    const auto towards = (juce::uint16) weight, keep = (juce::uint16) (256 - weight);
-    const Lanes towardsLanes = towards - Lanes {}, keepLanes = keep - Lanes {};
-    size_t i = 0;
-
-    for (; i + lanes <= count; i += lanes)
-    {
-        Lanes a, b;
-        std::memcpy (&a, upper + i, sizeof (a));
-        std::memcpy (&b, lower + i, sizeof (b));
-
-        const Lanes high = (a >> 8) * keepLanes + (b >> 8) * towardsLanes;
-        const Lanes low = (a & 255) * keepLanes + (b & 255) * towardsLanes;
-        const Bytes mixed = __builtin_convertvector((high + 128 + (low >> 8)) >> 8, Bytes);
-        std::memcpy (out + i, &mixed, sizeof (mixed));
-    }
-
-    for (; i < count; ++i)
-        out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + 32768u) >> 16);
-}
-
-// The same line between two rows of whole levels (a row resampled across
-// at full weight is 256 times its pixels): (upper * (256 - weight) + lower
-// * weight + 128) >> 8, which fits 16 bits as it stands.
-void filterBetweenLines (juce::uint8* out, const juce::uint8* upper, const juce::uint8* lower, size_t count,
-                         juce::uint32 weight) noexcept
+// whose sum stays below 65536 because the result is at most 255. A
+// picture's own rows of bytes (256 times less) mix as
+//   (upper * (256 - weight) + lower * weight + 128) >> 8,
+// which fits 16 bits as it stands.
+template <typename Channel>
+void mixRows (juce::uint8* out, const Channel* upper, const Channel* lower, size_t count, juce::uint32 weight) noexcept
 {
     using Lanes = juce::uint16 __attribute__ ((vector_size (32)));
     using Bytes = juce::uint8 __attribute__ ((vector_size (16)));
     constexpr size_t lanes = sizeof (Bytes);
+    constexpr auto wholeLevels = sizeof (Channel) == 1;
 
     const auto towards = (juce::uint16) weight, keep = (juce::uint16) (256 - weight);
     const Lanes towardsLanes = towards - Lanes {}, keepLanes = keep - Lanes {};
@@ -272,50 +247,69 @@ void filterBetweenLines (juce::uint8* out, const juce::uint8* upper, const juce:
 
     for (; i + lanes <= count; i += lanes)
     {
-        Bytes a, b;
-        std::memcpy (&a, upper + i, sizeof (a));
-        std::memcpy (&b, lower + i, sizeof (b));
+        Lanes mixed;
 
-        const Lanes mixed = __builtin_convertvector(a, Lanes) * keepLanes + __builtin_convertvector(b, Lanes) * towardsLanes;
-        const Bytes rounded = __builtin_convertvector((mixed + 128) >> 8, Bytes);
+        if constexpr (wholeLevels)
+        {
+            Bytes a, b;
+            std::memcpy (&a, upper + i, sizeof (a));
+            std::memcpy (&b, lower + i, sizeof (b));
+            mixed = (__builtin_convertvector(a, Lanes) * keepLanes + __builtin_convertvector(b, Lanes) * towardsLanes + 128) >> 8;
+        }
+        else
+        {
+            Lanes a, b;
+            std::memcpy (&a, upper + i, sizeof (a));
+            std::memcpy (&b, lower + i, sizeof (b));
+
+            const Lanes high = (a >> 8) * keepLanes + (b >> 8) * towardsLanes;
+            const Lanes low = (a & 255) * keepLanes + (b & 255) * towardsLanes;
+            mixed = (high + 128 + (low >> 8)) >> 8;
+        }
+
+        const Bytes rounded = __builtin_convertvector(mixed, Bytes);
         std::memcpy (out + i, &rounded, sizeof (rounded));
     }
 
+    constexpr auto shift = wholeLevels ? 8u : 16u;
+
     for (; i < count; ++i)
-        out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + 128u) >> 8);
+        out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + (1u << (shift - 1)))
+                                >> shift);
 }
 
-// Both filters again for AVX2, which holds all sixteen lanes in one
+// The mix is built again for AVX2, which holds all sixteen lanes in one
 // register: the same code, the same bits, half the instructions.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-__attribute__ ((target ("avx2"), flatten)) void filterBetweenRowsWide (juce::uint8* out, const juce::uint16* upper,
-                                                                       const juce::uint16* lower, size_t count,
-                                                                       juce::uint32 weight) noexcept
+template <typename Channel>
+__attribute__ ((target ("avx2"), flatten)) void mixRowsWide (juce::uint8* out, const Channel* upper,
+                                                             const Channel* lower, size_t count,
+                                                             juce::uint32 weight) noexcept
 {
-    filterBetweenRows (out, upper, lower, count, weight);
+    mixRows (out, upper, lower, count, weight);
 }
 
-__attribute__ ((target ("avx2"), flatten)) void filterBetweenLinesWide (juce::uint8* out, const juce::uint8* upper,
-                                                                        const juce::uint8* lower, size_t count,
-                                                                        juce::uint32 weight) noexcept
-{
-    filterBetweenLines (out, upper, lower, count, weight);
-}
-
-bool wideFilters() noexcept
+bool wideMixes() noexcept
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
 }
-#else
-constexpr auto filterBetweenRowsWide = filterBetweenRows;
-constexpr auto filterBetweenLinesWide = filterBetweenLines;
-
-constexpr bool wideFilters() noexcept
-{
-    return false;
-}
 #endif
+
+// The mix for this processor, chosen on first use.
+template <typename Channel>
+void filterBetweenRows (juce::uint8* out, const Channel* upper, const Channel* lower, size_t count,
+                        juce::uint32 weight) noexcept
+{
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    static const auto wide = wideMixes();
+
+    if (wide)
+        return mixRowsWide (out, upper, lower, count, weight);
+#endif
+
+    mixRows (out, upper, lower, count, weight);
+}
 
 // Steps from one end of a span to the other in whole 256ths of a pixel,
 // as the renderer steps its samples along a span it fills.
@@ -784,7 +778,6 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
     const auto rowStride = (size_t) rowsWidth * (size_t) channels;
     std::optional<juce::Image::BitmapData> ownRows;
-    static const auto wide = wideFilters();
 
     if (rows == nullptr)
         ownRows.emplace (wholeRows, juce::Image::BitmapData::readOnly);
@@ -809,14 +802,14 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
                       const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
 
                       if (rows == nullptr)
-                          (wide ? filterBetweenLinesWide : filterBetweenLines) (out + before, ownRows->getLinePointer (sample.upper) + firstChannel,
-                                                                                ownRows->getLinePointer (sample.lower) + firstChannel, count,
-                                                                                sample.weight);
+                          filterBetweenRows (out + before, ownRows->getLinePointer (sample.upper) + firstChannel,
+                                             ownRows->getLinePointer (sample.lower) + firstChannel, count,
+                                             sample.weight);
                       else
-                          (wide ? filterBetweenRowsWide : filterBetweenRows) (out + before,
-                                                                              rows->data() + (size_t) sample.upper * rowStride + firstChannel,
-                                                                              rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
-                                                                              sample.weight);
+                          filterBetweenRows (out + before,
+                                             rows->data() + (size_t) sample.upper * rowStride + firstChannel,
+                                             rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
+                                             sample.weight);
                   });
 
     return true;
