@@ -898,7 +898,12 @@ bool VeskEditor::drawPlate (juce::Graphics& g, juce::Rectangle<int> covered)
     if (! covered.isEmpty())
         g.excludeClipRegion (covered);
 
-    g.drawImageAt (plate, 0, 0);
+    // Only the part inside the clip: the renderer works out which of the
+    // blitted picture's pixels the clip leaves, line by line over all of it.
+    const auto shown = g.getClipBounds().getIntersection (plate.getBounds());
+
+    if (! shown.isEmpty())
+        g.drawImageAt (plate.getClippedImage (shown), shown.getX(), shown.getY());
     return true;
 }
 
