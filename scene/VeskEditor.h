@@ -40,6 +40,10 @@ struct VeskResampledPicture
     std::shared_ptr<const std::vector<juce::Range<int>>> fineSpans;
     // The physical pixels of image that hold anything, in bands.
     juce::RectangleList<int> shown;
+    // Instead of fineRows when each column of the picture lands on a whole
+    // physical column of its own: the picture itself, whose rows are the
+    // renderer's samples across to the bit (fineRows over 256).
+    juce::Image wholeRows;
 };
 
 /** Vesk's editor: the animated cartoon scene when the complete scene artwork

@@ -12,7 +12,9 @@
 // pushed figure, the squashed castle) is resampled across once, into rows
 // as wide as the physical pixels it lands on, and each paint filters only
 // between those rows: the renderer's filter mixes across and down
-// independently, so the two passes give its sample to within a level.
+// independently, so the two passes give its sample to within a level. At
+// a whole multiple of the design size its columns land one to one on
+// physical ones, and its own rows are those rows.
 // Whatever turns between paints (a swaying stand, the leg, the ripples and
 // the drops) is resampled on every paint: each of its placements shows once.
 // Only the parts of the picture that hold anything are sampled, with a
@@ -36,6 +38,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -217,21 +220,26 @@ void blitInStrips (juce::Graphics& g, juce::Image& scratch, juce::Image::PixelFo
     }
 }
 
-// One line between two rows of unrounded channels (256 times a level, so at
-// most 255 * 256), weight 0..256 towards lower, rounded once as the
-// renderer rounds: (upper * (256 - weight) + lower * weight + 32768) >> 16.
-// Split into high and low bytes, each half's mix fits 16 bits, which the
-// vector units take eight or sixteen at a time:
+// One line between two rows, weight 0..256 towards lower, rounded once as
+// the renderer rounds. Rows resampled across keep unrounded channels (256
+// times a level, so at most 255 * 256), mixed as
+//   (upper * (256 - weight) + lower * weight + 32768) >> 16;
+// split into high and low bytes, each half's mix fits 16 bits, which the
+// vector units take sixteen at a time:
 //   upper * keep + lower * weight = 256 * high + low, where
 //   high = upperHigh * keep + lowerHigh * weight, low = upperLow * keep + lowerLow * weight,
 // and (256 * high + low + 32768) >> 16 == (high + 128 + (low >> 8)) >> 8,
-// whose sum stays below 65536 because the result is at most 255.
-void filterBetweenRows (juce::uint8* out, const juce::uint16* upper, const juce::uint16* lower, size_t count,
-                        juce::uint32 weight) noexcept
+// whose sum stays below 65536 because the result is at most 255. A
+// picture's own rows of bytes (256 times less) mix as
+//   (upper * (256 - weight) + lower * weight + 128) >> 8,
+// which fits 16 bits as it stands.
+template <typename Channel>
+void mixRows (juce::uint8* out, const Channel* upper, const Channel* lower, size_t count, juce::uint32 weight) noexcept
 {
-    using Lanes = juce::uint16 __attribute__ ((vector_size (16)));
-    using Bytes = juce::uint8 __attribute__ ((vector_size (8)));
-    constexpr size_t lanes = sizeof (Lanes) / sizeof (juce::uint16);
+    using Lanes = juce::uint16 __attribute__ ((vector_size (32)));
+    using Bytes = juce::uint8 __attribute__ ((vector_size (16)));
+    constexpr size_t lanes = sizeof (Bytes);
+    constexpr auto wholeLevels = sizeof (Channel) == 1;
 
     const auto towards = (juce::uint16) weight, keep = (juce::uint16) (256 - weight);
     const Lanes towardsLanes = towards - Lanes {}, keepLanes = keep - Lanes {};
@@ -239,18 +247,68 @@ void filterBetweenRows (juce::uint8* out, const juce::uint16* upper, const juce:
 
     for (; i + lanes <= count; i += lanes)
     {
-        Lanes a, b;
-        std::memcpy (&a, upper + i, sizeof (a));
-        std::memcpy (&b, lower + i, sizeof (b));
+        Lanes mixed;
 
-        const Lanes high = (a >> 8) * keepLanes + (b >> 8) * towardsLanes;
-        const Lanes low = (a & 255) * keepLanes + (b & 255) * towardsLanes;
-        const Bytes mixed = __builtin_convertvector((high + 128 + (low >> 8)) >> 8, Bytes);
-        std::memcpy (out + i, &mixed, sizeof (mixed));
+        if constexpr (wholeLevels)
+        {
+            Bytes a, b;
+            std::memcpy (&a, upper + i, sizeof (a));
+            std::memcpy (&b, lower + i, sizeof (b));
+            mixed = (__builtin_convertvector(a, Lanes) * keepLanes + __builtin_convertvector(b, Lanes) * towardsLanes + 128) >> 8;
+        }
+        else
+        {
+            Lanes a, b;
+            std::memcpy (&a, upper + i, sizeof (a));
+            std::memcpy (&b, lower + i, sizeof (b));
+
+            const Lanes high = (a >> 8) * keepLanes + (b >> 8) * towardsLanes;
+            const Lanes low = (a & 255) * keepLanes + (b & 255) * towardsLanes;
+            mixed = (high + 128 + (low >> 8)) >> 8;
+        }
+
+        const Bytes rounded = __builtin_convertvector(mixed, Bytes);
+        std::memcpy (out + i, &rounded, sizeof (rounded));
     }
 
+    constexpr auto shift = wholeLevels ? 8u : 16u;
+
     for (; i < count; ++i)
-        out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + 32768u) >> 16);
+        out[i] = (juce::uint8) (((juce::uint32) upper[i] * keep + (juce::uint32) lower[i] * towards + (1u << (shift - 1)))
+                                >> shift);
+}
+
+// The mix is built again for AVX2, which holds all sixteen lanes in one
+// register: the same code, the same bits, half the instructions.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+template <typename Channel>
+__attribute__ ((target ("avx2"), flatten)) void mixRowsWide (juce::uint8* out, const Channel* upper,
+                                                             const Channel* lower, size_t count,
+                                                             juce::uint32 weight) noexcept
+{
+    mixRows (out, upper, lower, count, weight);
+}
+
+bool wideMixes() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+#endif
+
+// The mix for this processor, chosen on first use.
+template <typename Channel>
+void filterBetweenRows (juce::uint8* out, const Channel* upper, const Channel* lower, size_t count,
+                        juce::uint32 weight) noexcept
+{
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    static const auto wide = wideMixes();
+
+    if (wide)
+        return mixRowsWide (out, upper, lower, count, weight);
+#endif
+
+    mixRows (out, upper, lower, count, weight);
 }
 
 // Steps from one end of a span to the other in whole 256ths of a pixel,
@@ -392,7 +450,7 @@ VeskResampledPicture resampleWhole (const juce::Image& picture, const juce::Affi
         shown.offsetAll (covered.getPosition());
     }
 
-    return { scaled, covered.getPosition(), {}, 0, 4, {}, shown };
+    return { scaled, covered.getPosition(), {}, 0, 4, {}, shown, {} };
 }
 
 // The picture's rows resampled across only (placement has no turn and no
@@ -426,9 +484,37 @@ VeskResampledPicture resampleAcross (const juce::Image& picture, const juce::Aff
         weight[(size_t) x] = (juce::uint32) (hiRes & 255);
     }
 
+    const auto channels = opaque ? 3 : 4;
+    auto spans = std::make_shared<std::vector<juce::Range<int>>> ((size_t) picture.getHeight());
+
+    // Columns that land one to one on whole physical columns sample their own
+    // pixel at full weight: the rows across are the picture's own.
+    auto ownColumns = width == picture.getWidth();
+
+    for (int x = 0; ownColumns && x < width; ++x)
+        ownColumns = low[(size_t) x] == x * source.pixelStride && weight[(size_t) x] == 0;
+
+    if (ownColumns)
+    {
+        for (int y = 0; y < picture.getHeight(); ++y)
+        {
+            const auto* line = source.getLinePointer (y);
+            int first = 0, end = width;
+
+            while (! opaque && first < end && pixelAt (line + first * source.pixelStride, false) == 0)
+                ++first;
+
+            while (! opaque && end > first && pixelAt (line + (end - 1) * source.pixelStride, false) == 0)
+                --end;
+
+            (*spans)[(size_t) y] = juce::Range<int> (first, end);
+        }
+
+        return { {}, { firstColumn, 0 }, {}, width, channels, std::move (spans), {}, picture };
+    }
+
     // The bit position in an ARGB value of each channel, in the order the
     // rows keep them.
-    const auto channels = opaque ? 3 : 4;
     int shifts[4] = { 0, 8, 16, 24 };
 
     if (opaque)
@@ -440,7 +526,6 @@ VeskResampledPicture resampleAcross (const juce::Image& picture, const juce::Aff
 
     auto rows = std::make_shared<std::vector<juce::uint16>> ((size_t) width * (size_t) picture.getHeight()
                                                              * (size_t) channels);
-    auto spans = std::make_shared<std::vector<juce::Range<int>>> ((size_t) picture.getHeight());
     auto* out = rows->data();
 
     for (int y = 0; y < picture.getHeight(); ++y)
@@ -467,7 +552,7 @@ VeskResampledPicture resampleAcross (const juce::Image& picture, const juce::Aff
         (*spans)[(size_t) y] = first < last ? juce::Range<int> (first, last) : juce::Range<int>();
     }
 
-    return { {}, { firstColumn, 0 }, std::move (rows), width, channels, std::move (spans), {} };
+    return { {}, { firstColumn, 0 }, std::move (rows), width, channels, std::move (spans), {}, {} };
 }
 }
 
@@ -596,7 +681,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     const auto rowsName = name + " rows";
     auto& found = scaledPlacement (physicalScale, rowsName, across);
 
-    if (found.fineRows == nullptr)
+    if (found.fineRows == nullptr && ! found.wholeRows.isValid())
     {
         requestScaled (rowsName, picture, found, true);
 
@@ -604,6 +689,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     }
 
     const auto rows = found.fineRows;
+    const auto wholeRows = found.wholeRows;
     const auto spans = found.fineSpans;
     const auto left = found.origin.x, rowsWidth = found.fineWidth, channels = found.fineChannels;
 
@@ -685,9 +771,16 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
 
     // Opaque rows filter into an opaque scratch, which blits as a copy. Every
     // pixel of an opaque picture's rows shows, so none of its lines has the
-    // cleared margins below, which would be black there.
+    // cleared margins below, which would be black there. Three bytes a pixel
+    // is the cheapest source the renderer has for an ARGB frame: it sets
+    // each pixel from them, where it blends even an opaque ARGB pixel, at
+    // about 1.6 times the cost.
     const auto lineBytes = (size_t) columns.getLength() * (size_t) channels;
     const auto rowStride = (size_t) rowsWidth * (size_t) channels;
+    std::optional<juce::Image::BitmapData> ownRows;
+
+    if (rows == nullptr)
+        ownRows.emplace (wholeRows, juce::Image::BitmapData::readOnly);
 
     blitInStrips (g, channels == 3 ? opaqueSlideScratch : slideScratch,
                   channels == 3 ? juce::Image::RGB : juce::Image::ARGB, columns, lines,
@@ -707,9 +800,16 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
                       std::memset (out + before + count, 0, lineBytes - before - count);
 
                       const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
-                      filterBetweenRows (out + before, rows->data() + (size_t) sample.upper * rowStride + firstChannel,
-                                         rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
-                                         sample.weight);
+
+                      if (rows == nullptr)
+                          filterBetweenRows (out + before, ownRows->getLinePointer (sample.upper) + firstChannel,
+                                             ownRows->getLinePointer (sample.lower) + firstChannel, count,
+                                             sample.weight);
+                      else
+                          filterBetweenRows (out + before,
+                                             rows->data() + (size_t) sample.upper * rowStride + firstChannel,
+                                             rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
+                                             sample.weight);
                   });
 
     return true;
@@ -798,7 +898,12 @@ bool VeskEditor::drawPlate (juce::Graphics& g, juce::Rectangle<int> covered)
     if (! covered.isEmpty())
         g.excludeClipRegion (covered);
 
-    g.drawImageAt (plate, 0, 0);
+    // Only the part inside the clip: the renderer works out which of the
+    // blitted picture's pixels the clip leaves, line by line over all of it.
+    const auto shown = g.getClipBounds().getIntersection (plate.getBounds());
+
+    if (! shown.isEmpty())
+        g.drawImageAt (plate.getClippedImage (shown), shown.getX(), shown.getY());
     return true;
 }
 

@@ -176,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P (
                        Scene { "DesignSizeKnob100RipplesAndDrop",      560,  420,  100.0f, true,  16 },
                        Scene { "TripleKnob75RipplesPushed",            1680, 1260, 75.0f,  true,  12 },
                        Scene { "BetweenKnob50RipplesPushed",           777,  555,  50.0f,  true,  9 },
-                       Scene { "DoubleLessTitleBarKnob100RipplesLate", 1092, 819,  100.0f, true,  18 }),
+                       Scene { "DoubleLessTitleBarKnob100RipplesLate", 1092, 819,  100.0f, true,  18 },
+                       // The castle pushed part of the way down and rising:
+                       // the squash of every line between rows.
+                       Scene { "DesignSizeKnob35HitsPushed",           560,  420,  35.0f,  true,  10 },
+                       Scene { "DoubleKnob100HitsPushed",              1120, 840,  100.0f, true,  12 },
+                       Scene { "TripleKnob35HitsPushed",               1680, 1260, 35.0f,  true,  13 },
+                       Scene { "BetweenKnob100HitsPushed",             777,  555,  100.0f, true,  11 }),
     // clang-format on
     ByCaseName {});
 
