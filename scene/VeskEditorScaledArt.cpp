@@ -83,6 +83,20 @@ juce::AffineTransform pictureToPhysical (const juce::Image& picture, juce::Recta
         .followedBy (juce::AffineTransform::scale (physicalScale));
 }
 
+// Whether the renderer draws a picture so placed as a plain blit at the
+// nearest whole pixels, unfiltered: a placement that turns and stretches it
+// by less than 0.2 % and moves it to within an eighth of a pixel of whole
+// pixels, tested as the renderer tests it. The plain draw is then as cheap
+// as any.
+bool rendererBlits (const juce::AffineTransform& placement)
+{
+    constexpr float tolerance = 0.002f;
+
+    return std::abs (placement.mat01) < tolerance && std::abs (placement.mat10) < tolerance
+           && std::abs (placement.mat00 - 1.0f) < tolerance && std::abs (placement.mat11 - 1.0f) < tolerance
+           && (((int) (placement.mat02 * 256.0f) | (int) (placement.mat12 * 256.0f)) & 224) == 0;
+}
+
 // How far the outline of a picture's content reaches past its pixels, in
 // picture pixels. A filtered sample reads the pixels within 1.5 pixels of
 // where it falls, and a pixel the clip's edge crosses has its centre within
@@ -671,9 +685,7 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     if (placement.mat01 != 0.0f || placement.mat10 != 0.0f || ! (placement.mat00 > 0.0f) || ! (placement.mat11 > 0.5f))
         return false;
 
-    // Within an eighth of a pixel of a whole-pixel move the renderer blits
-    // the picture itself, rounding the move.
-    if (std::abs (placement.mat00 - 1.0f) < 0.002f && std::abs (placement.mat11 - 1.0f) < 0.002f && (((int) (placement.mat02 * 256.0f) | (int) (placement.mat12 * 256.0f)) & 224) == 0)
+    if (rendererBlits (placement))
         return false;
 
     // The rows resampled across once, on the art thread.
@@ -967,7 +979,7 @@ bool VeskEditor::drawTurned (juce::Graphics& g, const juce::String& name, const 
     // or filters one way only, and the outline it clips to cuts pixels in
     // part: with those pixels all transparent, every sample there and
     // beyond is transparent too, which leaves what is under it as it was.
-    if (content == nullptr || ! content->clearRim || physical.isSingularity())
+    if (content == nullptr || ! content->clearRim || physical.isSingularity() || rendererBlits (physical))
         return false;
 
     juce::Graphics::ScopedSaveState saved (g);

@@ -182,7 +182,12 @@ INSTANTIATE_TEST_SUITE_P (
                        Scene { "DesignSizeKnob35HitsPushed",           560,  420,  35.0f,  true,  10 },
                        Scene { "DoubleKnob100HitsPushed",              1120, 840,  100.0f, true,  12 },
                        Scene { "TripleKnob35HitsPushed",               1680, 1260, 35.0f,  true,  13 },
-                       Scene { "BetweenKnob100HitsPushed",             777,  555,  100.0f, true,  11 }),
+                       Scene { "BetweenKnob100HitsPushed",             777,  555,  100.0f, true,  11 },
+                       // The figure rising back to within an eighth of a
+                       // pixel of whole pixels, where the renderer blits a
+                       // picture unfiltered at the rounded place.
+                       Scene { "DoubleKnob100HitsNearlyWhole",         1120, 840,  100.0f, true,  9 },
+                       Scene { "DoubleKnob0HitsNearlyWhole",           1120, 840,  0.0f,   true,  9 }),
     // clang-format on
     ByCaseName {});
 
