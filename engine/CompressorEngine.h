@@ -376,7 +376,9 @@ private:
     void formGlide (int maxSteps) noexcept;
 
     /** followKnob and refreshSubStep at the glide's next knob value, from
-        its run. */
+        its run. The values refreshSubStep compares against are of no use
+        within a block, so only the run's last step (which comes within the
+        block) writes them. */
     void takeGlideStep() noexcept;
 
     /** shiftSidechainForKnob, inline for the per-sample loop. */

@@ -44,6 +44,21 @@ inline void CompressorEngine::takeGlideStep() noexcept
 {
     const auto& r = glideRun;
     const auto j = glideNext++;
+    auto& d = subStep;
+
+    const auto diode = [j] (const double (&f)[6][GlideRun::length]) {
+        return NetworkStep::Diode { f[0][j], f[1][j], f[2][j], f[3][j], f[4][j], f[5][j] };
+    };
+    const auto knee = [j] (const double (&f)[5][GlideRun::length]) {
+        return Knee { f[0][j], f[1][j], f[2][j], f[3][j], f[4][j] };
+    };
+
+    // The idle step sees neither the attack nor anything but the release
+    // resistor and the period, which stays within a block: below the split
+    // of the travel it keeps the step it has (the one refreshSubStep or an
+    // earlier entry formed for the same resistor, to the same bits).
+    if (r.releaseResistance[j] != releaseResistance)
+        d.network.idle = diode (r.idle);
 
     // What followKnob (knob) sets ...
     sideChainGain = r.sideChainGain[j];
@@ -57,26 +72,23 @@ inline void CompressorEngine::takeGlideStep() noexcept
     peakThreshold = r.peakThreshold[j];
 
     // ... and what refreshSubStep derives from it.
-    auto& d = subStep;
-    d.attackConductance = attackConductance;
-    d.releaseResistance = releaseResistance;
-    d.period = r.period[j];
-    d.threshold = threshold;
-    d.sideChainGain = sideChainGain;
-    d.peakThreshold = peakThreshold;
-    d.peakSlope = peakSlope;
-
-    const auto diode = [j] (const double (&f)[6][GlideRun::length]) {
-        return NetworkStep::Diode { f[0][j], f[1][j], f[2][j], f[3][j], f[4][j], f[5][j] };
-    };
-    const auto knee = [j] (const double (&f)[5][GlideRun::length]) {
-        return Knee { f[0][j], f[1][j], f[2][j], f[3][j], f[4][j] };
-    };
-
     d.network.charging = diode (r.charging);
-    d.network.idle = diode (r.idle);
     d.knee = knee (r.knee);
     d.peakKnee = knee (r.peakKnee);
+
+    // The values the derived ones came from matter only to the next
+    // refreshSubStep, at the start of the next block; a run ends within its
+    // block, so its last step leaves them as every step would.
+    if (glideNext == glideSteps)
+    {
+        d.attackConductance = attackConductance;
+        d.releaseResistance = releaseResistance;
+        d.period = r.period[j];
+        d.threshold = threshold;
+        d.sideChainGain = sideChainGain;
+        d.peakThreshold = peakThreshold;
+        d.peakSlope = peakSlope;
+    }
 }
 
 } // namespace vesk
