@@ -314,6 +314,10 @@ private:
     // blended with a transparent sample (which leaves it as it was).
     void clipToContent (juce::Graphics&, const juce::String& name, const juce::Image& picture,
                         juce::Rectangle<float> area, juce::AffineTransform toComponent);
+    // The picture stretched over area, taken to the component and on to
+    // its physical pixels, as the plain draw places it.
+    static juce::AffineTransform pictureToPhysical (const juce::Image& picture, juce::Rectangle<float> area,
+                                                    const juce::AffineTransform& toComponent, float physicalScale);
     // The parts of picture that hold anything (worked out on first use),
     // or null when it lands too small for their margins (physical: picture
     // pixels to physical ones).

@@ -114,10 +114,7 @@ bool VeskEditor::drawFaded (juce::Graphics& g, const juce::String& name, const j
         return false;
 
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                               .getTransformToFit (picture.getBounds().toFloat(), area)
-                               .followedBy (toComponent)
-                               .followedBy (juce::AffineTransform::scale (physicalScale));
+    const auto placement = pictureToPhysical (picture, area, toComponent, physicalScale);
 
     // Upright only, and not so close to the picture's own size that the
     // renderer would blit it whole, rounding its move.

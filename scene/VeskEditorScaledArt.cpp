@@ -72,17 +72,6 @@ bool samePlacement (const juce::AffineTransform& a, const juce::AffineTransform&
     return std::abs (a.mat00 - b.mat00) < close && std::abs (a.mat01 - b.mat01) < close && std::abs (a.mat02 - b.mat02) < close && std::abs (a.mat10 - b.mat10) < close && std::abs (a.mat11 - b.mat11) < close && std::abs (a.mat12 - b.mat12) < close;
 }
 
-// The picture stretched over area, taken to the component and on to its
-// physical pixels.
-juce::AffineTransform pictureToPhysical (const juce::Image& picture, juce::Rectangle<float> area,
-                                         const juce::AffineTransform& toComponent, float physicalScale)
-{
-    return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-        .getTransformToFit (picture.getBounds().toFloat(), area)
-        .followedBy (toComponent)
-        .followedBy (juce::AffineTransform::scale (physicalScale));
-}
-
 // Whether the renderer draws a picture so placed as a plain blit at the
 // nearest whole pixels, unfiltered: a placement that turns and stretches it
 // by less than 0.2 % and moves it to within an eighth of a pixel of whole
@@ -917,6 +906,15 @@ bool VeskEditor::drawPlate (juce::Graphics& g, juce::Rectangle<int> covered)
     if (! shown.isEmpty())
         g.drawImageAt (plate.getClippedImage (shown), shown.getX(), shown.getY());
     return true;
+}
+
+juce::AffineTransform VeskEditor::pictureToPhysical (const juce::Image& picture, juce::Rectangle<float> area,
+                                                     const juce::AffineTransform& toComponent, float physicalScale)
+{
+    return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+        .getTransformToFit (picture.getBounds().toFloat(), area)
+        .followedBy (toComponent)
+        .followedBy (juce::AffineTransform::scale (physicalScale));
 }
 
 const VeskPictureContent* VeskEditor::contentOf (const juce::String& name, const juce::Image& picture,
