@@ -161,9 +161,12 @@ struct GuiFixture : ::testing::Test
     /** Runs the host's loop until the editor has painted itself inside
             the host's window, for up to 20 s: a first paint decodes the art,
             which a loaded machine or a sanitizer build makes slow. */
+    // Alone a first paint takes a second or two; a sanitised build sharing
+    // the machine with a full test run has taken over 20 s. The wait ends as
+    // soon as the editor shows.
     void waitForFirstPaint()
     {
-        for (int waited = 0; waited < 20000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
+        for (int waited = 0; waited < 90000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
             host.runLoop (p, 100);
     }
 
