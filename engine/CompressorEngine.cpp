@@ -162,7 +162,6 @@ void CompressorEngine::processDelayOnly (float* const* io, int numIoChannels, in
     blockMaxGrDb = 0.0f;
 }
 
-
 bool CompressorEngine::atRest() const noexcept
 {
     if (settingsChanged || glideRemaining > 0 || differs (smoothedLevelDb, partLevelDb) || windowSum != 0.0)
@@ -191,12 +190,7 @@ void CompressorEngine::passSilence (float* const* io, int n, int numSamples) noe
 
         // The gate stays shut: the K-weighting's residue weighs some 1e-56.
         weighInput (silence, n);
-
-        if (windowVerdict != WindowVerdict::open)
-        {
-            transferCalibratorCheckpoint (windowVerdict == WindowVerdict::kept);
-            windowVerdict = WindowVerdict::open;
-        }
+        takeWindowVerdict();
     }
 
     breakpointsFollowDrive();

@@ -343,6 +343,11 @@ private:
         it back from there. */
     void transferCalibratorCheckpoint (bool save) noexcept;
 
+    /** What the calibrator does with the verdict on a window the tracker
+        closed in this input sample: saves its checkpoint for a kept window,
+        goes back to it for a discarded one. */
+    void takeWindowVerdict() noexcept;
+
     /** Brings the values the sub-steps use up to date with the circuit
         values. process() does so at the start of a block, where a caller may
         have changed them; within a block only a glide step changes them, and

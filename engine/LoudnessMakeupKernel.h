@@ -190,6 +190,11 @@ inline void CompressorEngine::calibrate (const double (&x)[2], int numInputChann
             calibrationTau = std::min (calibrationTau + 0.5 * basePeriod, makeup::lastTauSeconds);
     }
 
+    takeWindowVerdict();
+}
+
+inline void CompressorEngine::takeWindowVerdict() noexcept
+{
     if (windowVerdict != WindowVerdict::open)
     {
         transferCalibratorCheckpoint (windowVerdict == WindowVerdict::kept);
