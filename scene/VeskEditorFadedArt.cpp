@@ -13,6 +13,7 @@
 // The blit blends at the layer's strength with the weights the plain draw's
 // fill uses (the first pixel of each run of the clip one 256th stronger),
 // so over the same boxes it puts down the same pixels.
+#include "scene/ScratchStrips.h"
 #include "scene/VeskEditor.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@
 
 namespace
 {
-// A scratch is filled and blitted in strips of about this many bytes, small
-// enough to stay in the cache between the filling and the blit.
-constexpr size_t fadedStripBytes = 64 * 1024;
-
 // For pixels first .. first + count along an axis, placed at scale and
 // offset (picture to physical pixels), the renderer's sample positions in
 // 256ths of a picture pixel: the pixel's centre taken back into the picture,
@@ -155,45 +152,27 @@ bool VeskEditor::drawFaded (juce::Graphics& g, const juce::String& name, const j
 
     const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
     const auto lineBytes = (size_t) bounds.getWidth() * 4;
-    const auto stripLines = juce::jlimit (1, bounds.getHeight(), (int) (fadedStripBytes / lineBytes));
 
-    if (fadedScratch.getWidth() < bounds.getWidth() || fadedScratch.getHeight() < stripLines)
-        fadedScratch = juce::Image (juce::Image::ARGB, juce::jmax (bounds.getWidth(), fadedScratch.getWidth()),
-                                    juce::jmax (stripLines, fadedScratch.getHeight()), false);
+    vesk::scene::blitInStrips (g, fadedScratch, juce::Image::ARGB, { bounds.getX(), bounds.getRight() },
+                               { bounds.getY(), bounds.getBottom() }, [&] (juce::uint8* out, int y) {
+                                   std::memset (out, 0, lineBytes);
+                                   const auto row = fadedRows.low[(size_t) (y - bounds.getY())];
 
-    for (auto stripTop = bounds.getY(); stripTop < bounds.getBottom(); stripTop += stripLines)
-    {
-        const juce::Rectangle<int> strip (bounds.getX(), stripTop, bounds.getWidth(),
-                                          std::min (stripLines, bounds.getBottom() - stripTop));
+                                   if (row < 0)
+                                       return;
 
-        {
-            const juce::Image::BitmapData pixels (fadedScratch, juce::Image::BitmapData::writeOnly);
+                                   for (const auto& box : boxes)
+                                   {
+                                       if (y < box.getY() || y >= box.getBottom())
+                                           continue;
 
-            for (int y = 0; y < strip.getHeight(); ++y)
-                std::memset (pixels.getLinePointer (y), 0, lineBytes);
-
-            for (const auto& box : boxes)
-            {
-                const auto shared = box.getIntersection (strip);
-
-                for (auto y = shared.getY(); y < shared.getBottom(); ++y)
-                {
-                    const auto row = fadedRows.low[(size_t) (y - bounds.getY())];
-
-                    if (row < 0)
-                        continue;
-
-                    const auto column = (size_t) (shared.getX() - bounds.getX());
-                    sampleUpright (pixels.getLinePointer (y - stripTop) + column * 4, source.getLinePointer (row),
-                                   source.lineStride, fadedColumns.low.data() + column,
-                                   fadedColumns.weight.data() + column, shared.getWidth(),
-                                   fadedRows.weight[(size_t) (y - bounds.getY())]);
-                }
-            }
-        }
-
-        g.drawImageAt (fadedScratch.getClippedImage (strip.withZeroOrigin()), strip.getX(), strip.getY());
-    }
+                                       const auto column = (size_t) (box.getX() - bounds.getX());
+                                       sampleUpright (out + column * 4, source.getLinePointer (row), source.lineStride,
+                                                      fadedColumns.low.data() + column,
+                                                      fadedColumns.weight.data() + column, box.getWidth(),
+                                                      fadedRows.weight[(size_t) (y - bounds.getY())]);
+                                   }
+                               });
 
     return true;
 }

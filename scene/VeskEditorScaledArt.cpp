@@ -32,6 +32,7 @@
 // lettering and the settled room) is composited once into the plate, an
 // opaque picture on the same physical pixel grid drawn by the same code, so
 // each paint blits one picture where it drew five layers.
+#include "scene/ScratchStrips.h"
 #include "scene/VeskEditor.h"
 
 #include <algorithm>
@@ -187,40 +188,6 @@ juce::RectangleList<int> shownBands (juce::Range<int> lines, SpanOf spanOf)
     }
 
     return bands;
-}
-
-// A scratch is filled and blitted in strips of about this many bytes, small
-// enough to stay in the cache between the filling and the blit.
-constexpr size_t stripBytes = 96 * 1024;
-
-// Fills lines of columns into scratch a strip at a time (fillLine (out, y)
-// writes line y's pixels of the given format) and blits each strip there;
-// scratch grows as needed and is kept for the next paint.
-template <typename FillLine>
-void blitInStrips (juce::Graphics& g, juce::Image& scratch, juce::Image::PixelFormat format, juce::Range<int> columns,
-                   juce::Range<int> lines, FillLine&& fillLine)
-{
-    const auto lineBytes = (size_t) columns.getLength() * (format == juce::Image::RGB ? 3u : 4u);
-    const auto stripLines = juce::jlimit (1, lines.getLength(), (int) (stripBytes / lineBytes));
-
-    if (scratch.getFormat() != format || scratch.getWidth() < columns.getLength() || scratch.getHeight() < stripLines)
-        scratch = juce::Image (format, juce::jmax (columns.getLength(), scratch.getWidth()),
-                               juce::jmax (stripLines, scratch.getHeight()), false);
-
-    for (auto stripTop = lines.getStart(); stripTop < lines.getEnd(); stripTop += stripLines)
-    {
-        const auto stripEnd = std::min (stripTop + stripLines, lines.getEnd());
-
-        {
-            const juce::Image::BitmapData pixels (scratch, juce::Image::BitmapData::writeOnly);
-
-            for (int y = stripTop; y < stripEnd; ++y)
-                fillLine (pixels.getLinePointer (y - stripTop), y);
-        }
-
-        g.drawImageAt (scratch.getClippedImage ({ 0, 0, columns.getLength(), stripEnd - stripTop }), columns.getStart(),
-                       stripTop);
-    }
 }
 
 // One line between two rows, weight 0..256 towards lower, rounded once as
@@ -783,35 +750,35 @@ bool VeskEditor::drawSlid (juce::Graphics& g, const juce::String& name, const ju
     if (rows == nullptr)
         ownRows.emplace (wholeRows, juce::Image::BitmapData::readOnly);
 
-    blitInStrips (g, channels == 3 ? opaqueSlideScratch : slideScratch,
-                  channels == 3 ? juce::Image::RGB : juce::Image::ARGB, columns, lines,
-                  [&] (juce::uint8* out, int y) {
-                      const auto sample = sampleFor (y);
-                      const auto shown = shownIn (sample).getIntersectionWith (columns);
+    vesk::scene::blitInStrips (g, channels == 3 ? opaqueSlideScratch : slideScratch,
+                               channels == 3 ? juce::Image::RGB : juce::Image::ARGB, columns, lines,
+                               [&] (juce::uint8* out, int y) {
+                                   const auto sample = sampleFor (y);
+                                   const auto shown = shownIn (sample).getIntersectionWith (columns);
 
-                      if (shown.isEmpty())
-                      {
-                          std::memset (out, 0, lineBytes);
-                          return;
-                      }
+                                   if (shown.isEmpty())
+                                   {
+                                       std::memset (out, 0, lineBytes);
+                                       return;
+                                   }
 
-                      const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
-                      const auto count = (size_t) shown.getLength() * (size_t) channels;
-                      std::memset (out, 0, before);
-                      std::memset (out + before + count, 0, lineBytes - before - count);
+                                   const auto before = (size_t) (shown.getStart() - columns.getStart()) * (size_t) channels;
+                                   const auto count = (size_t) shown.getLength() * (size_t) channels;
+                                   std::memset (out, 0, before);
+                                   std::memset (out + before + count, 0, lineBytes - before - count);
 
-                      const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
+                                   const auto firstChannel = (size_t) (shown.getStart() - left) * (size_t) channels;
 
-                      if (rows == nullptr)
-                          filterBetweenRows (out + before, ownRows->getLinePointer (sample.upper) + firstChannel,
-                                             ownRows->getLinePointer (sample.lower) + firstChannel, count,
-                                             sample.weight);
-                      else
-                          filterBetweenRows (out + before,
-                                             rows->data() + (size_t) sample.upper * rowStride + firstChannel,
-                                             rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
-                                             sample.weight);
-                  });
+                                   if (rows == nullptr)
+                                       filterBetweenRows (out + before, ownRows->getLinePointer (sample.upper) + firstChannel,
+                                                          ownRows->getLinePointer (sample.lower) + firstChannel, count,
+                                                          sample.weight);
+                                   else
+                                       filterBetweenRows (out + before,
+                                                          rows->data() + (size_t) sample.upper * rowStride + firstChannel,
+                                                          rows->data() + (size_t) sample.lower * rowStride + firstChannel, count,
+                                                          sample.weight);
+                               });
 
     return true;
 }
@@ -1025,7 +992,7 @@ bool VeskEditor::drawTurned (juce::Graphics& g, const juce::String& name, const 
     const auto inverse = physical.inverted();
     const auto lineBytes = (size_t) columns.getLength() * 4;
 
-    blitInStrips (g, turnScratch, juce::Image::ARGB, columns, lines, [&] (juce::uint8* out, int y) {
+    vesk::scene::blitInStrips (g, turnScratch, juce::Image::ARGB, columns, lines, [&] (juce::uint8* out, int y) {
         const auto span = spanOf (y);
         std::memset (out, 0, lineBytes);
 
