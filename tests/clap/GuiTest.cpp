@@ -159,11 +159,9 @@ struct GuiFixture : ::testing::Test
     }
 
     /** Runs the host's loop until the editor has painted itself inside
-            the host's window, for up to 20 s: a first paint decodes the art,
-            which a loaded machine or a sanitizer build makes slow. */
-    // Alone a first paint takes a second or two; a sanitised build sharing
-    // the machine with a full test run has taken over 20 s. The wait ends as
-    // soon as the editor shows.
+            the host's window, for up to 90 s: a first paint decodes the art.
+            Alone it takes a second or two; a sanitizer build sharing the
+            machine with a full parallel test run has taken over 20 s. */
     void waitForFirstPaint()
     {
         for (int waited = 0; waited < 90000 && (embedded() == 0 || ! frame.isPainted (embedded())); waited += 100)
