@@ -22,22 +22,24 @@ struct GlideRun
 {
     static constexpr int length = 8;
 
-    alignas (32) double knob[length] {};
-    alignas (32) double period[length] {};
+    // Each field fills a cache line of its own: the AVX-512 build loads and
+    // stores it whole, as one register.
+    alignas (64) double knob[length] {};
+    alignas (64) double period[length] {};
 
-    alignas (32) double sideChainGain[length] {};
-    alignas (32) double threshold[length] {};
-    alignas (32) double peakThreshold[length] {};
-    alignas (32) double attackConductance[length] {};
-    alignas (32) double releaseResistance[length] {};
-    alignas (32) double circuitGain[length] {};
+    alignas (64) double sideChainGain[length] {};
+    alignas (64) double threshold[length] {};
+    alignas (64) double peakThreshold[length] {};
+    alignas (64) double attackConductance[length] {};
+    alignas (64) double releaseResistance[length] {};
+    alignas (64) double circuitGain[length] {};
 
     // The network's step while the diode charges and while it idles, and the
     // two knees, field by field in the order of their structs.
-    alignas (32) double charging[6][length] {};
-    alignas (32) double idle[6][length] {};
-    alignas (32) double knee[5][length] {};
-    alignas (32) double peakKnee[5][length] {};
+    alignas (64) double charging[6][length] {};
+    alignas (64) double idle[6][length] {};
+    alignas (64) double knee[5][length] {};
+    alignas (64) double peakKnee[5][length] {};
 };
 
 /** Fills a run's circuit values from its knob and period entries,
@@ -47,5 +49,9 @@ void formGlideRun (GlideRun& run) noexcept;
 /** The same with AVX2, four knob values at once and to the same bits; call
     only where wideSimulationAvailable(). */
 void formGlideRunWide (GlideRun& run) noexcept;
+
+/** The same with AVX-512, the whole run in one register and to the same
+    bits; call only where widestSimulationAvailable(). */
+void formGlideRunWidest (GlideRun& run) noexcept;
 
 } // namespace vesk

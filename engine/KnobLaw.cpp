@@ -215,7 +215,9 @@ void CompressorEngine::formGlide (int maxSteps) noexcept
 
     glideNext = 0;
 
-    if (useWideSimulation)
+    if (useWideSimulation && useWidestSimulation)
+        formGlideRunWidest (glideRun);
+    else if (useWideSimulation)
         formGlideRunWide (glideRun);
     else
         formGlideRun (glideRun);

@@ -1,9 +1,12 @@
 #include "engine/CompressorEngine.h"
+#include "engine/KnobGlide.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -137,25 +140,27 @@ TEST (KnobLaw, GlideReDerivesTheCircuitAtEverySample)
 TEST (KnobLaw, GlideInBlocksOfAnySizeSetsTheCircuitAsFollowingTheKnobDoes)
 {
     // The glide forms its circuit values several knob values ahead, on the
-    // wide path several at once; at the end of every block they must be
-    // exactly those of followKnob and the sub-steps' own refresh at the knob
-    // reached. Up across the split of the travel, back down, and to the end.
+    // wide paths several at once (the widest a whole run in one register);
+    // at the end of every block they must be exactly those of followKnob and
+    // the sub-steps' own refresh at the knob reached. Up across the split of
+    // the travel, back down, and to the end.
     struct Case
     {
         const char* name;
-        bool wide;
+        bool wide, widest;
         int blockSize;
     };
-    const Case cases[] { { "portable1", false, 1 }, { "portable7", false, 7 }, { "portable512", false, 512 }, { "wide1", true, 1 }, { "wide3", true, 3 }, { "wide13", true, 13 }, { "wide512", true, 512 } };
+    const Case cases[] { { "portable1", false, false, 1 }, { "portable7", false, false, 7 }, { "portable512", false, false, 512 }, { "wide1", true, false, 1 }, { "wide3", true, false, 3 }, { "wide13", true, false, 13 }, { "wide512", true, false, 512 }, { "widest1", true, true, 1 }, { "widest7", true, true, 7 }, { "widest13", true, true, 13 }, { "widest512", true, true, 512 } };
 
     for (const auto& c : cases)
     {
-        if (c.wide && ! wideSimulationAvailable())
+        if ((c.wide && ! wideSimulationAvailable()) || (c.widest && ! widestSimulationAvailable()))
             continue;
 
         SCOPED_TRACE (c.name);
         auto engine = preparedEngine (48000, 10);
         engine.useWideSimulation = c.wide;
+        engine.useWidestSimulation = c.widest;
         std::vector<float> left ((size_t) c.blockSize), right ((size_t) c.blockSize);
         float* io[] { left.data(), right.data() };
 
@@ -212,6 +217,65 @@ TEST (KnobLaw, GlideInBlocksOfAnySizeSetsTheCircuitAsFollowingTheKnobDoes)
         }
 
         EXPECT_EQ (engine.knob, 100.0);
+    }
+}
+
+TEST (KnobGlide, WideRunsFormEveryEntryAsThePortableRun)
+{
+    // Every entry of a run, each in its own lane on the wide builds, to the
+    // same bits as the portable build forms it: across the split of the
+    // travel, at and beyond the ends, not a number, and arguments that send
+    // the exponentials to the library.
+    using Former = void (*) (GlideRun&) noexcept;
+    struct Build
+    {
+        const char* name;
+        Former form;
+        bool available;
+    };
+    const Build builds[] { { "wide", formGlideRunWide, wideSimulationAvailable() },
+                           { "widest", formGlideRunWidest, widestSimulationAvailable() } };
+
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    const double runs[][GlideRun::length] {
+        { 30.0, 31.0, 32.0, 33.0, 100.0 / 3.0, 33.34, 34.0, 35.0 },
+        { 99.2, 99.4, 99.6, 99.8, 100.0, 100.0, 100.0, 100.0 },
+        { 0.0, 1e-9, 7.5, 50.0, 66.6, 99.9, 120.0, -5.0 },
+        { nan, 1e308, -1e308, 1e-300, 20.0, nan, 10.0, 45.0 },
+    };
+    const double periods[] { 1.0 / (4.0 * 44100.0), 1.0 / (4.0 * 192000.0) };
+
+    for (const auto& build : builds)
+    {
+        if (! build.available)
+            continue;
+
+        for (const auto period : periods)
+            for (const auto& knobs : runs)
+            {
+                GlideRun portable, wide;
+
+                for (int j = 0; j < GlideRun::length; ++j)
+                {
+                    portable.knob[j] = wide.knob[j] = knobs[j];
+                    portable.period[j] = wide.period[j] = period;
+                }
+
+                formGlideRun (portable);
+                build.form (wide);
+
+                // The run is all doubles, field after field of one entry per
+                // knob value.
+                constexpr auto count = sizeof (GlideRun) / sizeof (double);
+                static_assert (count * sizeof (double) == sizeof (GlideRun));
+                std::uint64_t a[count], b[count];
+                std::memcpy (a, &portable, sizeof a);
+                std::memcpy (b, &wide, sizeof b);
+
+                for (size_t i = 0; i < count; ++i)
+                    ASSERT_EQ (a[i], b[i]) << build.name << ": field " << i / GlideRun::length << ", knob " << knobs[i % GlideRun::length]
+                                           << ", period " << period;
+            }
     }
 }
 
