@@ -4,14 +4,7 @@
 // define anything with external linkage except stepSimulationsWidest.
 #include "engine/CalibratorKernel.h"
 
-// GCC 12's AVX-512 header trips its own uninitialised-value warning on the
-// placeholder operands of unmasked operations.
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-#include <immintrin.h>
+#include "engine/Avx512Intrinsics.h"
 
 namespace vesk
 {
