@@ -5,6 +5,7 @@
 #include "ClapTestHost.h"
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -449,17 +450,9 @@ void forkAChildThatRunsTheLoop (TestHost& host, const clap_plugin_t& p, ChildWor
 }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 TEST_F (GuiFixture, AHostThatForkedStillGetsAWorkingEditor)
 {
-#if defined(VESK_ADDRESS_SANITIZER)
+#if VESK_ADDRESS_SANITIZER
     // This compiler's AddressSanitizer takes no lock around fork(): a child
     // forked while another thread is inside its allocator waits for ever on
     // the first allocation, whatever the plug-in does.
