@@ -99,30 +99,22 @@ namespace
         }
 
         // One base-rate step of every simulated circuit, each driven by its own
-        // previous output and by the input's peak instead of its waveform.
+        // previous output and by the input's peak instead of its waveform, in
+        // three stages run in order: the side chains and peak stages up to the
+        // control voltage, the gain law to the element value, and the output
+        // shaper with the power averages. Between the stages the values go
+        // through the bank (simControl, simElement) unrounded, so the three
+        // make the same step as one pass would.
+
         template <typename L>
-        void stepBank (BreakpointBank& bank, const SimulationStep& step) noexcept
+        void stepSideChains (BreakpointBank& bank, const SimulationStep& step) noexcept
         {
             using V = typename L::V;
 
-            const V peak = L::broadcast (step.peak);
-            const V powerSum = L::broadcast (step.powerSum);
-            const V powerWeight = L::broadcast (step.powerWeight);
-            const V slowPowerWeight = L::broadcast (step.slowPowerWeight);
             const V attack = L::broadcast (step.peakAttackCoeff);
             const V release = L::broadcast (step.peakReleaseFactor);
             const V peakSlope = L::broadcast (step.peakSlope);
-            const V restF = L::broadcast (step.gainElementRest);
-            const V shaperK = L::broadcast (step.shaperK);
-            const V driveGain = L::broadcast (step.driveGain);
-            const V restScale = L::broadcast (1.0 + step.gainElementRest);
-            const V quarterOverK = L::broadcast (0.25 / step.shaperK);
-            const V halfOverK = L::broadcast (0.5 / step.shaperK);
             const V ceiling = L::broadcast (driveCeilingVolts);
-            const V zero = L::broadcast (0.0);
-            const V one = L::broadcast (1.0);
-            const V two = L::broadcast (2.0);
-            const V four = L::broadcast (4.0);
 
             for (int i = 0; i < BreakpointBank::lanes; i += L::width)
             {
@@ -157,17 +149,54 @@ namespace
                                                 peakStage + (target - peakStage) * attack,
                                                 flush<L> (peakStage * release));
                 L::store (bank.simPeak + i, newPeak);
+                L::store (bank.simControl + i, newV1 + newPeak);
+            }
+        }
 
-                // Gain element; lanes at rest get a harmless argument.
-                const auto control = newV1 + newPeak;
+        template <typename L>
+        void stepGainLaws (BreakpointBank& bank, const SimulationStep& step) noexcept
+        {
+            using V = typename L::V;
+
+            const V restF = L::broadcast (step.gainElementRest);
+            const V zero = L::broadcast (0.0);
+            const V one = L::broadcast (1.0);
+
+            for (int i = 0; i < BreakpointBank::lanes; i += L::width)
+            {
+                // Lanes at rest get a harmless argument.
+                const auto control = L::load (bank.simControl + i);
                 const auto active = L::greater (control, zero);
                 const auto law = fastPow1062<L> (L::select (active, control, one) * L::broadcast (gainLawScale));
-                const auto f = L::select (active, restF * (one + law), restF);
+                L::store (bank.simElement + i, L::select (active, restF * (one + law), restF));
+            }
+        }
 
+        template <typename L>
+        void stepOutputs (BreakpointBank& bank, const SimulationStep& step) noexcept
+        {
+            using V = typename L::V;
+
+            const V peak = L::broadcast (step.peak);
+            const V powerSum = L::broadcast (step.powerSum);
+            const V powerWeight = L::broadcast (step.powerWeight);
+            const V slowPowerWeight = L::broadcast (step.slowPowerWeight);
+            const V shaperK = L::broadcast (step.shaperK);
+            const V driveGain = L::broadcast (step.driveGain);
+            const V restScale = L::broadcast (1.0 + step.gainElementRest);
+            const V quarterOverK = L::broadcast (0.25 / step.shaperK);
+            const V halfOverK = L::broadcast (0.5 / step.shaperK);
+            const V one = L::broadcast (1.0);
+            const V two = L::broadcast (2.0);
+            const V four = L::broadcast (4.0);
+
+            for (int i = 0; i < BreakpointBank::lanes; i += L::width)
+            {
                 // The output shaper applied to the peak, as a gain.
                 // The records' input gains and output scales as setDrive
                 // forms them, from the step's drive, which moves on nearly
                 // every sample.
+                const auto f = L::load (bank.simElement + i);
                 const auto inputGain = L::load (bank.circuitGain + i) * driveGain;
                 const auto outputScale = restScale * inputGain;
                 const auto b = peak * inputGain;
@@ -189,6 +218,28 @@ namespace
                     L::store (bank.outputPowerSlow + i, slow + (newPower - slow) * slowPowerWeight);
                 }
             }
+        }
+
+        template <typename L>
+        void stepStage (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept
+        {
+            switch (stage)
+            {
+                case SimulationStage::sideChains:
+                    return stepSideChains<L> (bank, step);
+                case SimulationStage::gainLaws:
+                    return stepGainLaws<L> (bank, step);
+                case SimulationStage::outputs:
+                    return stepOutputs<L> (bank, step);
+            }
+        }
+
+        template <typename L>
+        void stepBank (BreakpointBank& bank, const SimulationStep& step) noexcept
+        {
+            stepSideChains<L> (bank, step);
+            stepGainLaws<L> (bank, step);
+            stepOutputs<L> (bank, step);
         }
     } // namespace kernel
 } // namespace

@@ -112,13 +112,20 @@ namespace
 }
 #endif
 
+#if VESK_SIMULATION_PAIRS
+using SimulationLanes = PairLanes;
+#else
+using SimulationLanes = ScalarLanes;
+#endif
+
 void stepSimulations (BreakpointBank& bank, const SimulationStep& step) noexcept
 {
-#if VESK_SIMULATION_PAIRS
-    kernel::stepBank<PairLanes> (bank, step);
-#else
-    kernel::stepBank<ScalarLanes> (bank, step);
-#endif
+    kernel::stepBank<SimulationLanes> (bank, step);
+}
+
+void stepSimulations (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept
+{
+    kernel::stepStage<SimulationLanes> (bank, step, stage);
 }
 
 double fastPow1062 (double r) noexcept
@@ -160,6 +167,16 @@ void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step) noex
 void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step) noexcept
 {
     stepSimulations (bank, step);
+}
+
+void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept
+{
+    stepSimulations (bank, step, stage);
+}
+
+void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept
+{
+    stepSimulations (bank, step, stage);
 }
 #endif
 

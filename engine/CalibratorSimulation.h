@@ -21,17 +21,35 @@ struct SimulationStep
     double driveGain = 1.0; // the drive ahead of every simulated circuit
 };
 
+/** The stages of one step of the simulations, to be run in this order with
+    the same SimulationStep. The engine runs its circuit's sub-steps between
+    them: the two chains of dependent operations do not wait on each other,
+    and interleaved the processor works on both at once. */
+enum class SimulationStage
+{
+    sideChains, // the side chains and the peak stages
+    gainLaws,   // the gain element's law
+    outputs     // the output shaper and the power averages
+};
+
+inline constexpr int simulationStages = 3;
+
 /** Steps the simulation of every breakpoint by one input sample, portably. */
 void stepSimulations (BreakpointBank& bank, const SimulationStep& step) noexcept;
 
+/** One stage of that step. */
+void stepSimulations (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept;
+
 /** The same with AVX2 and FMA; call only where wideSimulationAvailable(). */
 void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step) noexcept;
+void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept;
 
 /** Whether this build and this processor can run stepSimulationsWide. */
 bool wideSimulationAvailable() noexcept;
 
 /** The same with AVX-512; call only where widestSimulationAvailable(). */
 void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step) noexcept;
+void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept;
 
 /** Whether this build and this processor can run stepSimulationsWidest. */
 bool widestSimulationAvailable() noexcept;

@@ -1,7 +1,8 @@
 // The calibrator's simulations, all records at once with AVX2 and FMA. This
 // file alone is compiled for those instructions and is reached only through
 // the run-time check, so the shipped binary still runs on any x86-64. It
-// must not define anything with external linkage except stepSimulationsWide.
+// must not define anything with external linkage except the overloads of
+// stepSimulationsWide.
 #include "engine/CalibratorKernel.h"
 
 #include <immintrin.h>
@@ -101,6 +102,11 @@ namespace
 void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step) noexcept
 {
     kernel::stepBank<WideLanes> (bank, step);
+}
+
+void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept
+{
+    kernel::stepStage<WideLanes> (bank, step, stage);
 }
 
 } // namespace vesk

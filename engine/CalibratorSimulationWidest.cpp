@@ -1,7 +1,8 @@
 // The calibrator's simulations, all records at once with AVX-512. This file
 // alone is compiled for those instructions and is reached only through the
 // run-time check, so the shipped binary still runs on any x86-64. It must not
-// define anything with external linkage except stepSimulationsWidest.
+// define anything with external linkage except the overloads of
+// stepSimulationsWidest.
 #include "engine/CalibratorKernel.h"
 
 #include "engine/Avx512Intrinsics.h"
@@ -116,5 +117,10 @@ namespace
 void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step) noexcept
 {
     kernel::stepBank<WidestLanes> (bank, step);
+}
+
+void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step, SimulationStage stage) noexcept
+{
+    kernel::stepStage<WidestLanes> (bank, step, stage);
 }
 } // namespace vesk

@@ -5,6 +5,7 @@
 #include "engine/CompressorEngine.h"
 #include "engine/GainLaw.h"
 #include "engine/KnobLawKernel.h"
+#include "engine/LoudnessMakeupKernel.h"
 #include "engine/SideChainNetwork.h"
 
 #include <algorithm>
@@ -261,10 +262,12 @@ namespace
 #endif
 #endif
 
-    // The four sub-steps of one input sample, linked across the channels.
-    template <bool fused>
+    // The four sub-steps of one input sample, linked across the channels;
+    // before each, beforeSubStep (k) runs whatever else the loop has for it.
+    template <bool fused, typename BeforeSubStep>
     inline Element fourSubSteps (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
-                                 double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+                                 double (&level)[2], double (&subSamples)[2][4], int numActiveChannels,
+                                 BeforeSubStep beforeSubStep) noexcept
     {
         Element element { d.gainElementRest, 1.0 + d.gainElementRest };
 
@@ -280,6 +283,8 @@ namespace
 
             for (int k = 0; k < 4; ++k)
             {
+                beforeSubStep (k);
+
                 // std::max (level[0], level[1]), the first where neither is larger.
                 const auto detector = _mm_cvtsd_f64 (_mm_max_sd (_mm_unpackhi_pd (levels, levels), levels));
                 element = gainElement (d, state, detector);
@@ -299,6 +304,7 @@ namespace
 
         for (int k = 0; k < 4; ++k)
         {
+            beforeSubStep (k);
             const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
             element = gainElement (d, state, detector);
 
@@ -315,14 +321,16 @@ namespace
     // Everything the sub-steps call is inlined into this one function, as in
     // the fused build: the chain from one sub-step to the next runs without a
     // call in it.
+    template <typename BeforeSubStep>
 #if defined(__GNUC__) || defined(__clang__)
     __attribute__ ((flatten))
 #endif
     Element
     fourSubStepsPortable (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
-                          double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+                          double (&level)[2], double (&subSamples)[2][4], int numActiveChannels,
+                          BeforeSubStep beforeSubStep) noexcept
     {
-        return fourSubSteps<false> (d, state, level, subSamples, numActiveChannels);
+        return fourSubSteps<false> (d, state, level, subSamples, numActiveChannels, beforeSubStep);
     }
 
 #if VESK_FUSED_SUB_STEPS
@@ -330,12 +338,14 @@ namespace
     // shorten the chain from one sub-step's output to the next. Everything
     // they call is inlined into this one function, so the wider instructions
     // stay inside it and never reach the code that runs on any x86-64.
+    template <typename BeforeSubStep>
     __attribute__ ((target ("avx2,fma"), flatten))
     Element
     fourSubStepsFused (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
-                       double (&level)[2], double (&subSamples)[2][4], int numActiveChannels) noexcept
+                       double (&level)[2], double (&subSamples)[2][4], int numActiveChannels,
+                       BeforeSubStep beforeSubStep) noexcept
     {
-        return fourSubSteps<true> (d, state, level, subSamples, numActiveChannels);
+        return fourSubSteps<true> (d, state, level, subSamples, numActiveChannels, beforeSubStep);
     }
 #endif
 }
@@ -356,16 +366,26 @@ double CompressorEngine::compressSubSamples (double (&subSamples)[2][4], int num
     return runSubSteps (subSamples, numActiveChannels);
 }
 
-double CompressorEngine::runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept
+double CompressorEngine::runSubSteps (double (&subSamples)[2][4], int numActiveChannels, const SimulationStep* simulation) noexcept
 {
     SideChainState state { sideChainV1, sideChainV2, peakStage };
     double level[2] { feedbackLevel[0], feedbackLevel[1] };
 
+    // The calibrator's simulated circuits and the sub-steps are two long
+    // chains of dependent operations, neither waiting on the other. One after
+    // the other, each stage of the simulations fills the processor's queues
+    // before the sub-steps come in, and the two add up; taken in turns, the
+    // processor works on both at once.
+    const auto simulateStage = [this, simulation] (int k) noexcept {
+        if (simulation != nullptr && k < simulationStages)
+            stepCalibratorSimulations (*simulation, static_cast<SimulationStage> (k));
+    };
+
 #if VESK_FUSED_SUB_STEPS
-    const auto element = useFusedSubSteps ? fourSubStepsFused (subStep, state, level, subSamples, numActiveChannels)
-                                          : fourSubStepsPortable (subStep, state, level, subSamples, numActiveChannels);
+    const auto element = useFusedSubSteps ? fourSubStepsFused (subStep, state, level, subSamples, numActiveChannels, simulateStage)
+                                          : fourSubStepsPortable (subStep, state, level, subSamples, numActiveChannels, simulateStage);
 #else
-    const auto element = fourSubStepsPortable (subStep, state, level, subSamples, numActiveChannels);
+    const auto element = fourSubStepsPortable (subStep, state, level, subSamples, numActiveChannels, simulateStage);
 #endif
 
     sideChainV1 = state.v1;

@@ -103,6 +103,12 @@ struct BreakpointBank
     alignas (64) double outputPower[lanes];
     alignas (64) double outputPowerSlow[lanes];
     alignas (64) double correctionDb[lanes];
+
+    // What one stage of the simulations' step hands the next within a
+    // sample: the control voltages, then the element values. Not part of a
+    // record; nothing reads them between samples.
+    alignas (64) double simControl[lanes] {};
+    alignas (64) double simElement[lanes] {};
 };
 
 /** The circuit values of a knob setting at a part level. */

@@ -296,8 +296,15 @@ public:
     void trackPart (const double (&x)[2], int numInputChannels) noexcept;
     void setDrive (double newDriveDb);
 
-    /** calibrate on one input sample per channel as hostSample takes it. */
-    void calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept;
+    /** The calibrator's work on one input sample per channel as hostSample
+        takes it, but for its simulated circuits: returns their step, which
+        runs in stages (stepCalibratorSimulations) before the window's
+        verdict is taken (takeWindowVerdict). */
+    SimulationStep calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept;
+
+    /** One stage of the step of the calibrator's simulated circuits, with
+        the build of them this processor runs. */
+    void stepCalibratorSimulations (const SimulationStep& step, SimulationStage stage) noexcept;
 
     /** The calibrator's K-weighting of one input sample per channel, and
         the fast average of its power that opens the gate; returns the
@@ -366,8 +373,10 @@ private:
         correction cycle run, sample by sample as in the full loop. */
     void passSilence (float* const* io, int n, int numSamples) noexcept;
 
-    /** compressSubSamples on sub-step values already refreshed. */
-    double runSubSteps (double (&subSamples)[2][4], int numActiveChannels) noexcept;
+    /** compressSubSamples on sub-step values already refreshed. Given the
+        calibrator's step of the same input sample, runs its stages as well,
+        one before each of the first sub-steps. */
+    double runSubSteps (double (&subSamples)[2][4], int numActiveChannels, const SimulationStep* simulation = nullptr) noexcept;
 
     /** The knob's next values on its glide and their circuit values, formed
         a run at a time; glideNext is the entry the next glide step takes, of

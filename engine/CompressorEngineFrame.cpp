@@ -327,10 +327,10 @@ void CompressorEngine::processSamples (float* const* io, int n, int numSamples) 
             }
         }
 
-        calibrate (x, n, peak / inputGain);
-
-        const auto f = runSubSteps (sub, n);
+        const auto simulation = calibrate (x, n, peak / inputGain);
+        const auto f = runSubSteps (sub, n, &simulation);
         largestF = std::max (largestF, f);
+        takeWindowVerdict();
 
         const auto toOutput = [&] (int c, double y) {
             auto& state = channels[c];

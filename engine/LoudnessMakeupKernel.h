@@ -141,7 +141,7 @@ inline double CompressorEngine::weighInput (const double (&x)[2], int numInputCh
     return powerSum;
 }
 
-inline void CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept
+inline SimulationStep CompressorEngine::calibrate (const double (&x)[2], int numInputChannels, double peak) noexcept
 {
     const auto powerSum = weighInput (x, numInputChannels);
 
@@ -169,13 +169,6 @@ inline void CompressorEngine::calibrate (const double (&x)[2], int numInputChann
     step.shaperK = shaperK;
     step.driveGain = driveGain;
 
-    if (useWideSimulation && useWidestSimulation)
-        stepSimulationsWidest (breakpoints, step);
-    else if (useWideSimulation)
-        stepSimulationsWide (breakpoints, step);
-    else
-        stepSimulations (breakpoints, step);
-
     if (gateOpen)
     {
         // The input is averaged as the circuit receives it, after the drive,
@@ -190,7 +183,17 @@ inline void CompressorEngine::calibrate (const double (&x)[2], int numInputChann
             calibrationTau = std::min (calibrationTau + 0.5 * basePeriod, makeup::lastTauSeconds);
     }
 
-    takeWindowVerdict();
+    return step;
+}
+
+inline void CompressorEngine::stepCalibratorSimulations (const SimulationStep& step, SimulationStage stage) noexcept
+{
+    if (useWideSimulation && useWidestSimulation)
+        stepSimulationsWidest (breakpoints, step, stage);
+    else if (useWideSimulation)
+        stepSimulationsWide (breakpoints, step, stage);
+    else
+        stepSimulations (breakpoints, step, stage);
 }
 
 inline void CompressorEngine::takeWindowVerdict() noexcept

@@ -410,6 +410,106 @@ TEST_P (LoudnessAcrossSections, NewSectionSoundsAsLoudAsItDoesOnItsOwn)
 
 INSTANTIATE_TEST_SUITE_P (Steps, LoudnessAcrossSections, ::testing::Values (SectionChange { "down20At48k", 48000, -20 }, SectionChange { "down10At48k", 48000, -10 }, SectionChange { "up10At48k", 48000, 10 }, SectionChange { "down20At44k1", 44100, -20 }, SectionChange { "down10At44k1", 44100, -10 }, SectionChange { "up10At44k1", 44100, 10 }), ByCaseName());
 
+namespace
+{
+// Plays a mono signal through the engine in blocks, the same on every
+// channel it has.
+void play (CompressorEngine& engine, const std::vector<float>& signal, int blockSize)
+{
+    for (size_t start = 0; start < signal.size(); start += (size_t) blockSize)
+    {
+        const auto length = (long) std::min ((size_t) blockSize, signal.size() - start);
+        std::vector<float> channels[2];
+        float* io[2] {};
+
+        for (int c = 0; c < engine.numChannels; ++c)
+        {
+            channels[c].assign (signal.begin() + (long) start, signal.begin() + (long) start + length);
+            io[c] = channels[c].data();
+        }
+
+        engine.process (io, engine.numChannels, (int) length);
+    }
+}
+
+std::unique_ptr<CompressorEngine> engineOfChannels (int channels, double knob)
+{
+    auto engine = std::make_unique<CompressorEngine>();
+    engine->prepare (48000, channels);
+    engine->setKnob (knob);
+    return engine;
+}
+} // namespace
+
+TEST (Calibrator, AStereoEngineHearingOneSignalTwiceLearnsAsAMonoEngine)
+{
+    // With the same signal in both channels, the stereo engine's simulated
+    // circuits hear what the mono engine's hear, step for step; only the
+    // power sums are twice the mono ones (an exact doubling), and so the
+    // corrections are the same.
+    const auto drums = drumLoop (48000.0, 3.0);
+
+    for (const auto blockSize : { 1, 37, 512 })
+    {
+        SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
+        auto mono = engineOfChannels (1, 35);
+        auto stereo = engineOfChannels (2, 35);
+        play (*mono, drums, blockSize);
+        play (*stereo, drums, blockSize);
+
+        ASSERT_GT (mono->breakpoints.outputPower[5], 0.0);
+
+        for (int i = 0; i < numBreakpoints; ++i)
+        {
+            const auto& a = mono->breakpoints;
+            const auto& b = stereo->breakpoints;
+            EXPECT_EQ (b.simV1[i], a.simV1[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.simPeak[i], a.simPeak[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.simOutput[i], a.simOutput[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.outputPower[i], 2.0 * a.outputPower[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.correctionDb[i], a.correctionDb[i]) << "breakpoint " << i;
+        }
+    }
+}
+
+TEST (Calibrator, ADiscardedWindowTakesItBackToWhereTheLastKeptWindowEnded)
+{
+    // Drums up to the end of a window the tracker keeps, then one window of
+    // a burst far louder than the part, which it discards: the calibrator
+    // must stand exactly where it stood when the drums' last window closed,
+    // its simulations' step of that window's last sample included.
+    for (const auto channels : { 1, 2 })
+    {
+        SCOPED_TRACE (::testing::Message() << channels << " channels");
+        auto engine = engineOfChannels (channels, 35);
+        const auto window = (size_t) engine->windowLength;
+        auto drums = drumLoop (48000.0, 3.0, -20.0);
+        drums.resize (drums.size() / window * window);
+        play (*engine, drums, 512);
+
+        ASSERT_EQ (engine->windowCount, 0);
+        const auto kept = engine->breakpoints;
+        const auto inputPower = engine->inputPower;
+
+        play (*engine, std::vector<float> (window, 0.9f), 512);
+
+        ASSERT_EQ (engine->loudWindowsInRow, 1) << "the burst is not taken for a click";
+
+        for (int i = 0; i < numBreakpoints; ++i)
+        {
+            const auto& b = engine->breakpoints;
+            EXPECT_EQ (b.simV1[i], kept.simV1[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.simV2[i], kept.simV2[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.simPeak[i], kept.simPeak[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.simOutput[i], kept.simOutput[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.outputPower[i], kept.outputPower[i]) << "breakpoint " << i;
+            EXPECT_EQ (b.outputPowerSlow[i], kept.outputPowerSlow[i]) << "breakpoint " << i;
+        }
+
+        EXPECT_EQ (engine->inputPower, inputPower);
+    }
+}
+
 TEST (Calibrator, StereoKWeightingIsEachChannelsOwn)
 {
     // The K-weighting runs both channels of a stereo engine side by side;
