@@ -5,7 +5,6 @@
 #include "engine/CompressorEngine.h"
 #include "engine/GainLaw.h"
 #include "engine/KnobLawKernel.h"
-#include "engine/LoudnessMakeupKernel.h"
 #include "engine/SideChainNetwork.h"
 
 #include <algorithm>

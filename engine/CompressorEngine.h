@@ -431,6 +431,17 @@ private:
     void formCorrections();
 };
 
+// Inline: the sub-steps run the stages from within their own loop.
+inline void CompressorEngine::stepCalibratorSimulations (const SimulationStep& step, SimulationStage stage) noexcept
+{
+    if (useWideSimulation && useWidestSimulation)
+        stepSimulationsWidest (breakpoints, step, stage);
+    else if (useWideSimulation)
+        stepSimulationsWide (breakpoints, step, stage);
+    else
+        stepSimulations (breakpoints, step, stage);
+}
+
 // Inline: the make-up asks for the segment on every sample of a glide, from
 // the per-sample loop.
 inline KnobSegment CompressorEngine::segmentAt (double knobValue) noexcept

@@ -186,16 +186,6 @@ inline SimulationStep CompressorEngine::calibrate (const double (&x)[2], int num
     return step;
 }
 
-inline void CompressorEngine::stepCalibratorSimulations (const SimulationStep& step, SimulationStage stage) noexcept
-{
-    if (useWideSimulation && useWidestSimulation)
-        stepSimulationsWidest (breakpoints, step, stage);
-    else if (useWideSimulation)
-        stepSimulationsWide (breakpoints, step, stage);
-    else
-        stepSimulations (breakpoints, step, stage);
-}
-
 inline void CompressorEngine::takeWindowVerdict() noexcept
 {
     if (windowVerdict != WindowVerdict::open)

@@ -16,10 +16,10 @@ using namespace vesk::testing;
 
 namespace
 {
-std::unique_ptr<CompressorEngine> preparedEngine (double knob, double sampleRate = 48000)
+std::unique_ptr<CompressorEngine> preparedEngine (double knob, double sampleRate = 48000, int channels = 2)
 {
     auto engine = std::make_unique<CompressorEngine>();
-    engine->prepare (sampleRate, 2);
+    engine->prepare (sampleRate, channels);
     engine->setKnob (knob);
     return engine;
 }
@@ -410,37 +410,6 @@ TEST_P (LoudnessAcrossSections, NewSectionSoundsAsLoudAsItDoesOnItsOwn)
 
 INSTANTIATE_TEST_SUITE_P (Steps, LoudnessAcrossSections, ::testing::Values (SectionChange { "down20At48k", 48000, -20 }, SectionChange { "down10At48k", 48000, -10 }, SectionChange { "up10At48k", 48000, 10 }, SectionChange { "down20At44k1", 44100, -20 }, SectionChange { "down10At44k1", 44100, -10 }, SectionChange { "up10At44k1", 44100, 10 }), ByCaseName());
 
-namespace
-{
-// Plays a mono signal through the engine in blocks, the same on every
-// channel it has.
-void play (CompressorEngine& engine, const std::vector<float>& signal, int blockSize)
-{
-    for (size_t start = 0; start < signal.size(); start += (size_t) blockSize)
-    {
-        const auto length = (long) std::min ((size_t) blockSize, signal.size() - start);
-        std::vector<float> channels[2];
-        float* io[2] {};
-
-        for (int c = 0; c < engine.numChannels; ++c)
-        {
-            channels[c].assign (signal.begin() + (long) start, signal.begin() + (long) start + length);
-            io[c] = channels[c].data();
-        }
-
-        engine.process (io, engine.numChannels, (int) length);
-    }
-}
-
-std::unique_ptr<CompressorEngine> engineOfChannels (int channels, double knob)
-{
-    auto engine = std::make_unique<CompressorEngine>();
-    engine->prepare (48000, channels);
-    engine->setKnob (knob);
-    return engine;
-}
-} // namespace
-
 TEST (Calibrator, AStereoEngineHearingOneSignalTwiceLearnsAsAMonoEngine)
 {
     // With the same signal in both channels, the stereo engine's simulated
@@ -452,10 +421,10 @@ TEST (Calibrator, AStereoEngineHearingOneSignalTwiceLearnsAsAMonoEngine)
     for (const auto blockSize : { 1, 37, 512 })
     {
         SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
-        auto mono = engineOfChannels (1, 35);
-        auto stereo = engineOfChannels (2, 35);
-        play (*mono, drums, blockSize);
-        play (*stereo, drums, blockSize);
+        auto mono = preparedEngine (35, 48000, 1);
+        auto stereo = preparedEngine (35);
+        render (*mono, drums, 1.0, 1.0, blockSize);
+        render (*stereo, drums, 1.0, 1.0, blockSize);
 
         ASSERT_GT (mono->breakpoints.outputPower[5], 0.0);
 
@@ -481,17 +450,17 @@ TEST (Calibrator, ADiscardedWindowTakesItBackToWhereTheLastKeptWindowEnded)
     for (const auto channels : { 1, 2 })
     {
         SCOPED_TRACE (::testing::Message() << channels << " channels");
-        auto engine = engineOfChannels (channels, 35);
+        auto engine = preparedEngine (35, 48000, channels);
         const auto window = (size_t) engine->windowLength;
         auto drums = drumLoop (48000.0, 3.0, -20.0);
         drums.resize (drums.size() / window * window);
-        play (*engine, drums, 512);
+        render (*engine, drums);
 
         ASSERT_EQ (engine->windowCount, 0);
         const auto kept = engine->breakpoints;
         const auto inputPower = engine->inputPower;
 
-        play (*engine, std::vector<float> (window, 0.9f), 512);
+        render (*engine, std::vector<float> (window, 0.9f));
 
         ASSERT_EQ (engine->loudWindowsInRow, 1) << "the burst is not taken for a click";
 
