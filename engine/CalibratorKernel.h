@@ -8,7 +8,8 @@
 //
 // A lanes type L provides: V, Mask, width, load, store, broadcast, the
 // arithmetic operators on V, min, max, abs, sqrt, floor, greater, lessEqual,
-// select, and the bit-level splitExponent / timesPowerOfTwo.
+// select, any (whether a mask holds any lane), and the bit-level
+// splitExponent / timesPowerOfTwo.
 
 #include "engine/CalibratorSimulation.h"
 #include "engine/CircuitConstants.h"
@@ -203,9 +204,15 @@ namespace
                 const auto offset = f * f * quarterOverK;
                 const auto linearFrom = f * halfOverK + offset;
                 const auto onePlusF = one + f;
-                const auto linearGain = (one - offset / b) * outputScale;
                 const auto curvedGain = two * outputScale / (L::sqrt (onePlusF * onePlusF - four * shaperK * b) + onePlusF);
-                const auto g = L::select (L::greater (b, linearFrom), linearGain, curvedGain);
+                const auto linear = L::greater (b, linearFrom);
+                auto g = curvedGain;
+
+                // Only the loudest peaks reach the straight part: nearly every
+                // sample finds every circuit on the curve and leaves out the
+                // line's division, whose result it would not use.
+                if (L::any (linear))
+                    g = L::select (linear, (one - offset / b) * outputScale, curvedGain);
 
                 L::store (bank.simOutput + i, g * peak);
 

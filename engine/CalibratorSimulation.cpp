@@ -60,6 +60,16 @@ namespace
         static Mask greater (V a, V b) noexcept { return each ([&] (int i) { return _mm_cmpgt_pd (a.r[i], b.r[i]); }); }
         static Mask lessEqual (V a, V b) noexcept { return each ([&] (int i) { return _mm_cmple_pd (a.r[i], b.r[i]); }); }
         static V select (Mask m, V a, V b) noexcept { return each ([&] (int i) { return _mm_or_pd (_mm_and_pd (m.r[i], a.r[i]), _mm_andnot_pd (m.r[i], b.r[i])); }); }
+
+        static bool any (Mask m) noexcept
+        {
+            auto all = m.r[0];
+
+            for (int i = 1; i < 6; ++i)
+                all = _mm_or_pd (all, m.r[i]);
+
+            return _mm_movemask_pd (all) != 0;
+        }
         // clang-format on
 
         // The kernel floors only whole-number exponents' sums within

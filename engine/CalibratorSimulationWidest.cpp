@@ -70,6 +70,8 @@ namespace
             return { _mm512_mask_blend_pd (m.lo, b.lo, a.lo), _mm256_mask_blend_pd (m.hi, b.hi, a.hi) };
         }
 
+        static bool any (Mask m) noexcept { return (m.lo | m.hi) != 0; }
+
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
             // The exponent field dropped into the mantissa of 2^52 turns into

@@ -85,28 +85,41 @@ TEST (FastPower, AgreesWithTheLibraryPowerAcrossTheSimulatedRange)
 
 namespace
 {
-// One step of a wide build of the simulations against the portable one.
-void expectTheSameStepAsPortable (void (*wideStep) (BreakpointBank&, const SimulationStep&))
+// An engine whose simulations a few seconds of drums have charged.
+std::unique_ptr<CompressorEngine> chargedEngine()
 {
-    // Simulations charged by a few seconds of drums, then one step each way
-    // for a range of peaks: the two differ only in rounding.
     auto engine = preparedEngine (70);
     render (*engine, drumLoop (48000, 3.0));
+    return engine;
+}
 
+// A step of the simulations with the engine's circuit constants.
+SimulationStep simulationStep (const CompressorEngine& engine, double peak)
+{
     SimulationStep step;
+    step.peak = peak;
     step.powerSum = 0.05;
     step.powerWeight = 1e-4;
     step.slowPowerWeight = 2e-4;
     step.gateOpen = true;
-    step.peakAttackCoeff = engine->simAttackCoeff;
-    step.peakReleaseFactor = engine->simReleaseFactor;
-    step.peakSlope = engine->peakSlope;
-    step.gainElementRest = engine->gainElementRest;
-    step.shaperK = engine->shaperK;
+    step.peakAttackCoeff = engine.simAttackCoeff;
+    step.peakReleaseFactor = engine.simReleaseFactor;
+    step.peakSlope = engine.peakSlope;
+    step.gainElementRest = engine.gainElementRest;
+    step.shaperK = engine.shaperK;
+    return step;
+}
+
+// One step of a wide build of the simulations against the portable one.
+void expectTheSameStepAsPortable (void (*wideStep) (BreakpointBank&, const SimulationStep&))
+{
+    // One step each way for a range of peaks: the two differ only in
+    // rounding.
+    const auto engine = chargedEngine();
 
     for (const auto peak : { 0.0, 0.01, 0.3, 0.9, 3.0 })
     {
-        step.peak = peak;
+        const auto step = simulationStep (*engine, peak);
         auto portable = engine->breakpoints;
         auto wide = engine->breakpoints;
         stepSimulations (portable, step);
@@ -140,6 +153,59 @@ TEST (Calibrator, WidestAndPortableSimulationsTakeTheSameStep)
         GTEST_SKIP() << "no AVX-512 here";
 
     expectTheSameStepAsPortable (stepSimulationsWidest);
+}
+
+TEST (Calibrator, EachSimulatedCircuitShapesItsPeakAsTheLiveShaperDoes)
+{
+    // Peaks from the curve of the output shaper to far along its straight
+    // part: the records' input gains differ, so on the way some records are
+    // on the line and the others still on the curve, which each build must
+    // tell apart record by record. The gains rise with the knob; in reverse
+    // order the records in the other registers reach the line first.
+    struct Build
+    {
+        const char* name;
+        void (*step) (BreakpointBank&, const SimulationStep&);
+        bool available;
+    };
+
+    const auto engine = chargedEngine();
+    auto reversed = engine->breakpoints;
+
+    for (int i = 0; i < numBreakpoints; ++i)
+        reversed.setRecord (i, engine->breakpoints.record (numBreakpoints - 1 - i));
+
+    for (const auto& build : { Build { "portable", stepSimulations, true },
+                               Build { "wide", stepSimulationsWide, wideSimulationAvailable() },
+                               Build { "widest", stepSimulationsWidest, widestSimulationAvailable() } })
+    {
+        if (! build.available)
+            continue;
+
+        for (const auto* records : { &engine->breakpoints, &reversed })
+        {
+            const auto order = records == &reversed ? ", reversed" : "";
+            int onTheLine = 0;
+
+            for (double peak = 0.01; peak < 1.0e4; peak *= 1.1)
+            {
+                auto bank = *records;
+                build.step (bank, simulationStep (*engine, peak));
+
+                for (int i = 0; i < numBreakpoints; ++i)
+                {
+                    const auto x = peak * bank.circuitGain[i];
+                    const auto f = bank.simElement[i];
+                    const auto expected = engine->shapeOutput (x, f);
+                    onTheLine += x > f * (0.5 / engine->shaperK) + f * f * (0.25 / engine->shaperK);
+                    ASSERT_NEAR (bank.simOutput[i], expected, 1e-12 * std::abs (expected))
+                        << build.name << order << ", peak " << peak << ", record " << i;
+                }
+            }
+
+            EXPECT_GT (onTheLine, 0) << build.name << order;
+        }
+    }
 }
 
 namespace
