@@ -25,10 +25,10 @@ namespace
 {
     using namespace circuit;
 
-    CompressorEngine::Knee kneeFor (double thresholdVolts, double gain) noexcept
+    CompressorEngine::Knee kneeFor (double thresholdVolts, double gain, double levelVolts) noexcept
     {
         double k[5];
-        knoblaw::kneeFor<ScalarLanes> (thresholdVolts, gain, k);
+        knoblaw::kneeFor<ScalarLanes> (thresholdVolts, gain, levelVolts, k);
         return { k[0], k[1], k[2], k[3], k[4] };
     }
 
@@ -58,7 +58,8 @@ namespace
         return { solveDiode (attackConductanceSiemens, releaseOhm, period), solveDiode (0.0, releaseOhm, period) };
     }
 
-    inline void runNetwork (const NetworkStep& step, double drive, double& c1Voltage, double& c2Voltage) noexcept
+    // Returns the new C1 voltage as it was before the flush.
+    inline double runNetwork (const NetworkStep& step, double drive, double& c1Voltage, double& c2Voltage) noexcept
     {
         const auto v1 = c1Voltage;
         const auto v2 = c2Voltage;
@@ -74,8 +75,10 @@ namespace
         const auto idleV2 = off.v2FromV1 * v1 + off.v2FromV2 * v2;
         const auto charging = drive > v1;
 
-        c1Voltage = flushed (charging ? chargedV1 : idleV1);
+        const auto newV1 = charging ? chargedV1 : idleV1;
+        c1Voltage = flushed (newV1);
         c2Voltage = flushed (charging ? chargedV2 : idleV2);
+        return newV1;
     }
 }
 
@@ -121,14 +124,15 @@ void CompressorEngine::refreshSubStep() noexcept
     }
 
     if (d.threshold != threshold || d.sideChainGain != sideChainGain
-        || d.peakThreshold != peakThreshold || d.peakSlope != peakSlope)
+        || d.peakThreshold != peakThreshold || d.peakSlope != peakSlope
+        || d.shaper.outputScale != shaper.outputScale)
     {
         d.threshold = threshold;
         d.sideChainGain = sideChainGain;
         d.peakThreshold = peakThreshold;
         d.peakSlope = peakSlope;
-        d.knee = kneeFor (threshold, sideChainGain);
-        d.peakKnee = kneeFor (peakThreshold, peakSlope);
+        d.knee = kneeFor (threshold, sideChainGain, feedbackLevelVolts());
+        d.peakKnee = kneeFor (peakThreshold, peakSlope, feedbackLevelVolts());
     }
 
     d.peakAttackCoeff = peakAttackCoeff;
@@ -150,19 +154,26 @@ namespace
     inline Element gainElement (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                                 double detector) noexcept
     {
-        const auto v = detector * detectorGain;
+        // The knees take the level as it is (kneeFor).
+        const auto v = detector;
 
         const auto drive = std::min (driveCeilingVolts, throughKnee (d.knee, v));
-        runNetwork (d.network, drive, state.v1, state.v2);
+        const auto v1 = runNetwork (d.network, drive, state.v1, state.v2);
 
         // The peak stage catches what the slow side chain lets through; it
         // falls back toward zero, not toward its target.
         const auto peakTarget = std::min (driveCeilingVolts, throughKnee (d.peakKnee, v));
         const auto attacked = state.peak + (peakTarget - state.peak) * d.peakAttackCoeff;
-        const auto released = flushed (state.peak * d.peakReleaseFactor);
-        state.peak = peakTarget > state.peak ? attacked : released;
+        const auto released = state.peak * d.peakReleaseFactor;
+        const auto rising = peakTarget > state.peak;
+        const auto peak = rising ? attacked : released;
+        state.peak = rising ? attacked : flushed (released);
 
-        const auto control = state.v1 + state.peak;
+        // The control voltage takes the states before their flush, which
+        // changes only values below 1e-30 V, far below what the gain law
+        // tells from none: kept out of the way, the flush adds no wait to the
+        // chain from one sub-step to the next.
+        const auto control = v1 + peak;
         const auto rest = d.gainElementRest;
 
         // A NaN control voltage fails the test too and leaves the element at rest.
@@ -175,7 +186,8 @@ namespace
         return { rest, 1.0 + rest };
     }
 
-    inline double shaped (const CompressorEngine::ShaperConstants& k, double x, double f, double onePlusF) noexcept
+    // The element's output before the output scale.
+    inline double throughElement (const CompressorEngine::ShaperConstants& k, double x, double f, double onePlusF) noexcept
     {
         // The element passes x = (1 + f) X - k X^2; solved for X, the
         // negative half-wave is squeezed more than the positive one. On the
@@ -183,17 +195,22 @@ namespace
         const auto offset = f * f * k.quarterPerK;
         const auto linearFrom = f * k.halfPerK + offset;
 
-        const auto element = x > linearFrom ? x - offset
-                                            : 2.0 * x / (std::sqrt (onePlusF * onePlusF - k.fourK * x) + onePlusF);
-        return k.outputScale * element;
+        return x > linearFrom ? x - offset : 2.0 * x / (std::sqrt (onePlusF * onePlusF - k.fourK * x) + onePlusF);
+    }
+
+    inline double shaped (const CompressorEngine::ShaperConstants& k, double x, double f, double onePlusF) noexcept
+    {
+        return k.outputScale * throughElement (k, x, f, onePlusF);
     }
 }
 
 double CompressorEngine::computeGainElement (double detector)
 {
     refreshSubStep();
+    // The detector hears the shaped output, which the sub-steps feed in
+    // before its output scale.
     SideChainState state { sideChainV1, sideChainV2, peakStage };
-    const auto element = gainElement (subStep, state, detector);
+    const auto element = gainElement (subStep, state, detector / shaper.outputScale);
     sideChainV1 = state.v1;
     sideChainV2 = state.v2;
     peakStage = state.peak;
@@ -217,8 +234,8 @@ namespace
     // The shaper on both channels' sub-samples at once, lane for lane the
     // operations of shaped(), from the square root's argument on; the
     // argument differs between the builds as it does there (one rounding
-    // with fused multiply-adds, two without). Returns the outputs'
-    // magnitudes, the channels' feedback levels.
+    // with fused multiply-adds, two without). Returns the element's outputs'
+    // magnitudes, before the output scale: the channels' feedback levels.
     inline __m128d shapePair (const CompressorEngine::ShaperConstants& k, double (&subSamples)[2][4], int step,
                               double f, double onePlusF, __m128d x, __m128d argument) noexcept
     {
@@ -233,7 +250,7 @@ namespace
 
         _mm_storel_pd (&subSamples[0][step], y);
         _mm_storeh_pd (&subSamples[1][step], y);
-        return _mm_and_pd (y, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
+        return _mm_and_pd (element, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll)));
     }
 
     inline __m128d pairAt (const double (&subSamples)[2][4], int step) noexcept
@@ -309,8 +326,9 @@ namespace
 
             for (int c = 0; c < numActiveChannels; ++c)
             {
-                subSamples[c][k] = shaped (d.shaper, subSamples[c][k], element.f, element.onePlusF);
-                level[c] = std::abs (subSamples[c][k]);
+                const auto out = throughElement (d.shaper, subSamples[c][k], element.f, element.onePlusF);
+                subSamples[c][k] = d.shaper.outputScale * out;
+                level[c] = std::abs (out);
             }
         }
 

@@ -87,7 +87,7 @@ public:
     double sideChainV1 = 0.0;
     double sideChainV2 = 0.0;
     double peakStage = 0.0;
-    double feedbackLevel[2] {};
+    double feedbackLevel[2] {}; // |output| of the element's last sub-step, before the output scale
 
     // Current circuit settings
     double sideChainGain = 1.0;
@@ -224,6 +224,10 @@ public:
     };
 
     SubStepValues subStep;
+
+    /** The volts at the detector per unit of feedbackLevel: the knees take
+        the level in these units (kneeFor). */
+    double feedbackLevelVolts() const noexcept { return circuit::detectorGain * shaper.outputScale; }
     ShaperConstants shaper;
 
     /** Whether the calibrator steps its simulations with the wide (AVX2)

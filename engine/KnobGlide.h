@@ -27,6 +27,10 @@ struct GlideRun
     alignas (64) double knob[length] {};
     alignas (64) double period[length] {};
 
+    // The volts to a unit of the level the live sub-steps feed their knees
+    // (kneeFor), the same for the whole run.
+    double levelVolts = 1.0;
+
     alignas (64) double sideChainGain[length] {};
     alignas (64) double threshold[length] {};
     alignas (64) double peakThreshold[length] {};

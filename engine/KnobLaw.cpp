@@ -214,6 +214,7 @@ void CompressorEngine::formGlide (int maxSteps) noexcept
     }
 
     glideNext = 0;
+    glideRun.levelVolts = feedbackLevelVolts();
 
     if (useWideSimulation && useWidestSimulation)
         formGlideRunWidest (glideRun);

@@ -130,15 +130,22 @@ namespace
         }
 
         /** A soft knee of half-width kneeFactor t around a threshold t, then a
-            gain. Fields offset, span, top, curveGain, gain. */
+            gain, taken on a level with levelVolts volts to its unit rather than
+            on volts: the live sub-steps feed in their shaped sub-samples'
+            magnitudes as they come out of the element, with no multiply on
+            the chain from one sub-step to the next. A knee at t volts with
+            gain g is the knee at t / levelVolts with gain g levelVolts.
+            Fields offset, span, top, curveGain, gain. */
         template <typename L>
-        void kneeFor (typename L::V thresholdVolts, typename L::V gain, typename L::V (&out)[5]) noexcept
+        void kneeFor (typename L::V thresholdVolts, typename L::V voltsGain, double levelVolts, typename L::V (&out)[5]) noexcept
         {
             const auto b = [] (double x) { return L::broadcast (x); };
-            const auto halfWidth = b (kneeFactor) * thresholdVolts;
-            out[0] = halfWidth - thresholdVolts;
+            const auto thresholdLevel = b (1.0 / levelVolts) * thresholdVolts;
+            const auto gain = voltsGain * b (levelVolts);
+            const auto halfWidth = b (kneeFactor) * thresholdLevel;
+            out[0] = halfWidth - thresholdLevel;
             out[1] = b (2.0) * halfWidth;
-            out[2] = thresholdVolts + halfWidth;
+            out[2] = thresholdLevel + halfWidth;
             out[3] = gain * (b (0.25) / halfWidth);
             out[4] = gain;
         }
@@ -176,8 +183,8 @@ namespace
                 V charging[6], idle[6], knee[5], peakKnee[5];
                 solveDiode<L> (attackConductance, law.releaseResistance, period, charging);
                 solveDiode<L> (L::broadcast (0.0), law.releaseResistance, period, idle);
-                kneeFor<L> (law.threshold, law.sideChainGain, knee);
-                kneeFor<L> (peakThreshold, L::broadcast (peakStageSlope), peakKnee);
+                kneeFor<L> (law.threshold, law.sideChainGain, run.levelVolts, knee);
+                kneeFor<L> (peakThreshold, L::broadcast (peakStageSlope), run.levelVolts, peakKnee);
 
                 storeFields<L> (run.charging, i, charging);
                 storeFields<L> (run.idle, i, idle);
