@@ -279,11 +279,13 @@ namespace
 #endif
 
     // The four sub-steps of one input sample, linked across the channels;
-    // before each, beforeSubStep (k) runs whatever else the loop has for it.
-    template <bool fused, typename BeforeSubStep>
+    // alongSubStep (k) runs whatever else the loop has for sub-step k: in the
+    // fused build between the sub-step's gain element and its shaper, in the
+    // portable build before the sub-step, where each runs fastest.
+    template <bool fused, typename AlongSubStep>
     inline Element fourSubSteps (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                                  double (&level)[2], double (&subSamples)[2][4], int numActiveChannels,
-                                 BeforeSubStep beforeSubStep) noexcept
+                                 AlongSubStep alongSubStep) noexcept
     {
         Element element { d.gainElementRest, 1.0 + d.gainElementRest };
 
@@ -299,11 +301,15 @@ namespace
 
             for (int k = 0; k < 4; ++k)
             {
-                beforeSubStep (k);
+                if constexpr (! fused)
+                    alongSubStep (k);
 
                 // std::max (level[0], level[1]), the first where neither is larger.
                 const auto detector = _mm_cvtsd_f64 (_mm_max_sd (_mm_unpackhi_pd (levels, levels), levels));
                 element = gainElement (d, state, detector);
+
+                if constexpr (fused)
+                    alongSubStep (k);
 
 #if VESK_FUSED_SUB_STEPS
                 if constexpr (fused)
@@ -320,9 +326,14 @@ namespace
 
         for (int k = 0; k < 4; ++k)
         {
-            beforeSubStep (k);
+            if constexpr (! fused)
+                alongSubStep (k);
+
             const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
             element = gainElement (d, state, detector);
+
+            if constexpr (fused)
+                alongSubStep (k);
 
             for (int c = 0; c < numActiveChannels; ++c)
             {
@@ -338,16 +349,16 @@ namespace
     // Everything the sub-steps call is inlined into this one function, as in
     // the fused build: the chain from one sub-step to the next runs without a
     // call in it.
-    template <typename BeforeSubStep>
+    template <typename AlongSubStep>
 #if defined(__GNUC__) || defined(__clang__)
     __attribute__ ((flatten))
 #endif
     Element
     fourSubStepsPortable (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                           double (&level)[2], double (&subSamples)[2][4], int numActiveChannels,
-                          BeforeSubStep beforeSubStep) noexcept
+                          AlongSubStep alongSubStep) noexcept
     {
-        return fourSubSteps<false> (d, state, level, subSamples, numActiveChannels, beforeSubStep);
+        return fourSubSteps<false> (d, state, level, subSamples, numActiveChannels, alongSubStep);
     }
 
 #if VESK_FUSED_SUB_STEPS
@@ -355,14 +366,14 @@ namespace
     // shorten the chain from one sub-step's output to the next. Everything
     // they call is inlined into this one function, so the wider instructions
     // stay inside it and never reach the code that runs on any x86-64.
-    template <typename BeforeSubStep>
+    template <typename AlongSubStep>
     __attribute__ ((target ("avx2,fma"), flatten))
     Element
     fourSubStepsFused (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                        double (&level)[2], double (&subSamples)[2][4], int numActiveChannels,
-                       BeforeSubStep beforeSubStep) noexcept
+                       AlongSubStep alongSubStep) noexcept
     {
-        return fourSubSteps<true> (d, state, level, subSamples, numActiveChannels, beforeSubStep);
+        return fourSubSteps<true> (d, state, level, subSamples, numActiveChannels, alongSubStep);
     }
 #endif
 }
@@ -392,7 +403,8 @@ double CompressorEngine::runSubSteps (double (&subSamples)[2][4], int numActiveC
     // chains of dependent operations, neither waiting on the other. One after
     // the other, each stage of the simulations fills the processor's queues
     // before the sub-steps come in, and the two add up; taken in turns, the
-    // processor works on both at once.
+    // processor works on both at once. They go with the first three
+    // sub-steps.
     const auto simulateStage = [this, simulation] (int k) noexcept {
         if (simulation != nullptr && k < simulationStages)
             stepCalibratorSimulations (*simulation, static_cast<SimulationStage> (k));

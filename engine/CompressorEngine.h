@@ -379,7 +379,7 @@ private:
 
     /** compressSubSamples on sub-step values already refreshed. Given the
         calibrator's step of the same input sample, runs its stages as well,
-        one before each of the first sub-steps. */
+        one with each of the first three sub-steps. */
     double runSubSteps (double (&subSamples)[2][4], int numActiveChannels, const SimulationStep* simulation = nullptr) noexcept;
 
     /** The knob's next values on its glide and their circuit values, formed
