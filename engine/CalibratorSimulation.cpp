@@ -60,6 +60,7 @@ namespace
         static Mask greater (V a, V b) noexcept { return each ([&] (int i) { return _mm_cmpgt_pd (a.r[i], b.r[i]); }); }
         static Mask lessEqual (V a, V b) noexcept { return each ([&] (int i) { return _mm_cmple_pd (a.r[i], b.r[i]); }); }
         static V select (Mask m, V a, V b) noexcept { return each ([&] (int i) { return _mm_or_pd (_mm_and_pd (m.r[i], a.r[i]), _mm_andnot_pd (m.r[i], b.r[i])); }); }
+        // clang-format on
 
         static bool any (Mask m) noexcept
         {
@@ -70,7 +71,6 @@ namespace
 
             return _mm_movemask_pd (all) != 0;
         }
-        // clang-format on
 
         // The kernel floors only whole-number exponents' sums within
         // [-1000, 1000]: truncated through a 32-bit integer, one less where

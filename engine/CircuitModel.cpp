@@ -207,9 +207,10 @@ namespace
 double CompressorEngine::computeGainElement (double detector)
 {
     refreshSubStep();
+    SideChainState state { sideChainV1, sideChainV2, peakStage };
+
     // The detector hears the shaped output, which the sub-steps feed in
     // before its output scale.
-    SideChainState state { sideChainV1, sideChainV2, peakStage };
     const auto element = gainElement (subStep, state, detector / shaper.outputScale);
     sideChainV1 = state.v1;
     sideChainV2 = state.v2;

@@ -87,7 +87,7 @@ public:
     double sideChainV1 = 0.0;
     double sideChainV2 = 0.0;
     double peakStage = 0.0;
-    double feedbackLevel[2] {}; // |output| of the element's last sub-step, before the output scale
+    double feedbackLevel[2] {}; // the last sub-samples' magnitudes out of the element, before the output scale
 
     // Current circuit settings
     double sideChainGain = 1.0;
@@ -224,11 +224,11 @@ public:
     };
 
     SubStepValues subStep;
+    ShaperConstants shaper;
 
     /** The volts at the detector per unit of feedbackLevel: the knees take
         the level in these units (kneeFor). */
     double feedbackLevelVolts() const noexcept { return circuit::detectorGain * shaper.outputScale; }
-    ShaperConstants shaper;
 
     /** Whether the calibrator steps its simulations with the wide (AVX2)
         instructions, as the processor allows; both ways give the same sound. */
@@ -285,6 +285,9 @@ public:
         the make-up, which updateOutputGain sets after it in the same input
         sample. */
     void followKnob (double knobValue);
+
+    /** One sub-step's gain computer, from the detector (the magnitude of the
+        shaped output) to the element value F. */
     double computeGainElement (double detector);
     void stepSidechain (double drive, double& c1Voltage, double& c2Voltage,
                         double attackConductanceSiemens, double period) const noexcept;
