@@ -79,12 +79,12 @@ namespace
 __attribute__ ((flatten))
 #endif
 void
-formGlideRun (GlideRun& run) noexcept
+formGlideRun (GlideRun& run, double levelVolts) noexcept
 {
 #if VESK_GLIDE_PAIRS
-    knoblaw::formRun<GlidePairLanes> (run);
+    knoblaw::formRun<GlidePairLanes> (run, levelVolts);
 #else
-    knoblaw::formRun<ScalarLanes> (run);
+    knoblaw::formRun<ScalarLanes> (run, levelVolts);
 #endif
 }
 

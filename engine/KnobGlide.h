@@ -27,10 +27,6 @@ struct GlideRun
     alignas (64) double knob[length] {};
     alignas (64) double period[length] {};
 
-    // The volts to a unit of the level the live sub-steps feed their knees
-    // (kneeFor), the same for the whole run.
-    double levelVolts = 1.0;
-
     alignas (64) double sideChainGain[length] {};
     alignas (64) double threshold[length] {};
     alignas (64) double peakThreshold[length] {};
@@ -47,15 +43,16 @@ struct GlideRun
 };
 
 /** Fills a run's circuit values from its knob and period entries,
-    portably. */
-void formGlideRun (GlideRun& run) noexcept;
+    portably; the knees take a level with levelVolts volts to its unit
+    (CompressorEngine::feedbackLevelVolts). */
+void formGlideRun (GlideRun& run, double levelVolts) noexcept;
 
 /** The same with AVX2, four knob values at once and to the same bits; call
     only where wideSimulationAvailable(). */
-void formGlideRunWide (GlideRun& run) noexcept;
+void formGlideRunWide (GlideRun& run, double levelVolts) noexcept;
 
 /** The same with AVX-512, the whole run in one register and to the same
     bits; call only where widestSimulationAvailable(). */
-void formGlideRunWidest (GlideRun& run) noexcept;
+void formGlideRunWidest (GlideRun& run, double levelVolts) noexcept;
 
 } // namespace vesk

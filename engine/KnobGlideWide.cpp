@@ -65,9 +65,9 @@ namespace
 
 // The lanes' exponentials and logarithms are inlined into the run, which
 // would otherwise call each of them for every group of knob values.
-__attribute__ ((flatten)) void formGlideRunWide (GlideRun& run) noexcept
+__attribute__ ((flatten)) void formGlideRunWide (GlideRun& run, double levelVolts) noexcept
 {
-    knoblaw::formRun<GlideLanes> (run);
+    knoblaw::formRun<GlideLanes> (run, levelVolts);
 }
 
 } // namespace vesk

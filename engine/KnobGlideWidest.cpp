@@ -65,9 +65,9 @@ namespace
 
 // The lanes' exponentials and logarithms are inlined into the run, which
 // would otherwise call each of them.
-__attribute__ ((flatten)) void formGlideRunWidest (GlideRun& run) noexcept
+__attribute__ ((flatten)) void formGlideRunWidest (GlideRun& run, double levelVolts) noexcept
 {
-    knoblaw::formRun<GlideWidestLanes> (run);
+    knoblaw::formRun<GlideWidestLanes> (run, levelVolts);
 }
 
 } // namespace vesk

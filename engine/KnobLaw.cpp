@@ -214,14 +214,13 @@ void CompressorEngine::formGlide (int maxSteps) noexcept
     }
 
     glideNext = 0;
-    glideRun.levelVolts = feedbackLevelVolts();
 
     if (useWideSimulation && useWidestSimulation)
-        formGlideRunWidest (glideRun);
+        formGlideRunWidest (glideRun, feedbackLevelVolts());
     else if (useWideSimulation)
-        formGlideRunWide (glideRun);
+        formGlideRunWide (glideRun, feedbackLevelVolts());
     else
-        formGlideRun (glideRun);
+        formGlideRun (glideRun, feedbackLevelVolts());
 }
 
 void CompressorEngine::prepareBreakpoints()

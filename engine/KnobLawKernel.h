@@ -159,7 +159,7 @@ namespace
 
         /** A whole glide run, L::width knob values at a time. */
         template <typename L>
-        void formRun (GlideRun& run) noexcept
+        void formRun (GlideRun& run, double levelVolts) noexcept
         {
             using V = typename L::V;
             static_assert (GlideRun::length % L::width == 0);
@@ -183,8 +183,8 @@ namespace
                 V charging[6], idle[6], knee[5], peakKnee[5];
                 solveDiode<L> (attackConductance, law.releaseResistance, period, charging);
                 solveDiode<L> (L::broadcast (0.0), law.releaseResistance, period, idle);
-                kneeFor<L> (law.threshold, law.sideChainGain, run.levelVolts, knee);
-                kneeFor<L> (peakThreshold, L::broadcast (peakStageSlope), run.levelVolts, peakKnee);
+                kneeFor<L> (law.threshold, law.sideChainGain, levelVolts, knee);
+                kneeFor<L> (peakThreshold, L::broadcast (peakStageSlope), levelVolts, peakKnee);
 
                 storeFields<L> (run.charging, i, charging);
                 storeFields<L> (run.idle, i, idle);

@@ -226,7 +226,7 @@ TEST (KnobGlide, WideRunsFormEveryEntryAsThePortableRun)
     // same bits as the portable build forms it: across the split of the
     // travel, at and beyond the ends, not a number, and arguments that send
     // the exponentials to the library.
-    using Former = void (*) (GlideRun&) noexcept;
+    using Former = void (*) (GlideRun&, double) noexcept;
     struct Build
     {
         const char* name;
@@ -261,8 +261,9 @@ TEST (KnobGlide, WideRunsFormEveryEntryAsThePortableRun)
                     portable.period[j] = wide.period[j] = period;
                 }
 
-                formGlideRun (portable);
-                build.form (wide);
+                const auto levelVolts = preparedEngine (48000, 35).feedbackLevelVolts();
+                formGlideRun (portable, levelVolts);
+                build.form (wide, levelVolts);
 
                 // The run is all doubles, field after field of one entry per
                 // knob value.
