@@ -155,14 +155,12 @@ namespace
                                 double detector) noexcept
     {
         // The knees take the level as it is (kneeFor).
-        const auto v = detector;
-
-        const auto drive = std::min (driveCeilingVolts, throughKnee (d.knee, v));
+        const auto drive = std::min (driveCeilingVolts, throughKnee (d.knee, detector));
         const auto v1 = runNetwork (d.network, drive, state.v1, state.v2);
 
         // The peak stage catches what the slow side chain lets through; it
         // falls back toward zero, not toward its target.
-        const auto peakTarget = std::min (driveCeilingVolts, throughKnee (d.peakKnee, v));
+        const auto peakTarget = std::min (driveCeilingVolts, throughKnee (d.peakKnee, detector));
         const auto attacked = state.peak + (peakTarget - state.peak) * d.peakAttackCoeff;
         const auto released = state.peak * d.peakReleaseFactor;
         const auto rising = peakTarget > state.peak;
@@ -290,6 +288,18 @@ namespace
     {
         Element element { d.gainElementRest, 1.0 + d.gainElementRest };
 
+        const auto gainElementAlong = [&] (int k, double detector) {
+            if constexpr (! fused)
+                alongSubStep (k);
+
+            const auto e = gainElement (d, state, detector);
+
+            if constexpr (fused)
+                alongSubStep (k);
+
+            return e;
+        };
+
 #if VESK_HALFBAND_PAIRS
         if (numActiveChannels == 2)
         {
@@ -302,15 +312,9 @@ namespace
 
             for (int k = 0; k < 4; ++k)
             {
-                if constexpr (! fused)
-                    alongSubStep (k);
-
                 // std::max (level[0], level[1]), the first where neither is larger.
                 const auto detector = _mm_cvtsd_f64 (_mm_max_sd (_mm_unpackhi_pd (levels, levels), levels));
-                element = gainElement (d, state, detector);
-
-                if constexpr (fused)
-                    alongSubStep (k);
+                element = gainElementAlong (k, detector);
 
 #if VESK_FUSED_SUB_STEPS
                 if constexpr (fused)
@@ -327,14 +331,8 @@ namespace
 
         for (int k = 0; k < 4; ++k)
         {
-            if constexpr (! fused)
-                alongSubStep (k);
-
             const auto detector = numActiveChannels == 2 ? std::max (level[0], level[1]) : level[0];
-            element = gainElement (d, state, detector);
-
-            if constexpr (fused)
-                alongSubStep (k);
+            element = gainElementAlong (k, detector);
 
             for (int c = 0; c < numActiveChannels; ++c)
             {

@@ -197,7 +197,7 @@ TEST (Calibrator, EachSimulatedCircuitShapesItsPeakAsTheLiveShaperDoes)
                     const auto x = peak * bank.circuitGain[i];
                     const auto f = bank.simElement[i];
                     const auto expected = engine->shapeOutput (x, f);
-                    onTheLine += x > f * (0.5 / engine->shaperK) + f * f * (0.25 / engine->shaperK);
+                    onTheLine += x > f * engine->shaper.halfPerK + f * f * engine->shaper.quarterPerK;
                     ASSERT_NEAR (bank.simOutput[i], expected, 1e-12 * std::abs (expected))
                         << build.name << order << ", peak " << peak << ", record " << i;
                 }
