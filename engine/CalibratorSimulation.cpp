@@ -168,6 +168,25 @@ bool widestSimulationAvailable() noexcept
 #endif
 }
 
+bool widestSimulationFaster() noexcept
+{
+#if ! VESK_WIDE_SIMULATION
+    return false;
+#elif defined(__GNUC__) || defined(__clang__)
+    // AMD's processors run a 512-bit operation on 512-bit units, or as two
+    // 256-bit halves, beside whatever else is in flight. Intel's fuse two of
+    // their vector ports into one for it, and while such operations are in
+    // flight, the 256-bit and 128-bit ones of the sub-steps and the
+    // oversampler, which the simulations' stages are interleaved with, have
+    // a port fewer: on an Intel Xeon with AVX-512 the whole engine ran about
+    // 15 % faster with the AVX2 build.
+    __builtin_cpu_init();
+    return widestSimulationAvailable() && __builtin_cpu_is ("amd");
+#else
+    return false;
+#endif
+}
+
 #if ! VESK_WIDE_SIMULATION
 void stepSimulationsWide (BreakpointBank& bank, const SimulationStep& step) noexcept
 {

@@ -54,6 +54,10 @@ void stepSimulationsWidest (BreakpointBank& bank, const SimulationStep& step, Si
 /** Whether this build and this processor can run stepSimulationsWidest. */
 bool widestSimulationAvailable() noexcept;
 
+/** Whether stepSimulationsWidest is also the faster of the two wide builds
+    on this processor, as the engine's default takes it. */
+bool widestSimulationFaster() noexcept;
+
 /** r^1.062 for r > 0 by a short log2/exp2 series, accurate to about 1e-7
     relative; the simulations' gain law. */
 double fastPow1062 (double r) noexcept;

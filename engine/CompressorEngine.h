@@ -234,9 +234,9 @@ public:
         instructions, as the processor allows; both ways give the same sound. */
     bool useWideSimulation = wideSimulationAvailable();
 
-    /** Whether those wide instructions are AVX-512 rather than AVX2, as the
-        processor allows; again the same sound. */
-    bool useWidestSimulation = widestSimulationAvailable();
+    /** Whether those wide instructions are AVX-512 rather than AVX2, where
+        the processor has them and runs them faster; again the same sound. */
+    bool useWidestSimulation = widestSimulationFaster();
 
     /** Whether this build and this processor can run the live sub-steps with
         fused multiply-adds (AVX2 and FMA). */
