@@ -1,7 +1,9 @@
-// The knob's glide, the portable path: two knob values to an SSE2 register on
-// x86-64 (to the same bits as one at a time), one at a time elsewhere.
+// The knob's glide, the portable path: two knob values to an SSE2 register
+// and four registers side by side on x86-64 (to the same bits as one at a
+// time), one at a time elsewhere.
 #include "engine/FastMathLanes.h"
 #include "engine/KnobLawKernel.h"
+#include "engine/TwiceLanes.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
@@ -82,7 +84,7 @@ void
 formGlideRun (GlideRun& run, double levelVolts) noexcept
 {
 #if VESK_GLIDE_PAIRS
-    knoblaw::formRun<GlidePairLanes> (run, levelVolts);
+    knoblaw::formRun<TwiceLanes<TwiceLanes<GlidePairLanes>>> (run, levelVolts);
 #else
     knoblaw::formRun<ScalarLanes> (run, levelVolts);
 #endif

@@ -20,10 +20,10 @@ const KnobLawConstants& knobLawConstants() noexcept;
     at once. */
 struct GlideRun
 {
-    static constexpr int length = 8;
+    static constexpr int length = 16;
 
-    // Each field fills a cache line of its own: the AVX-512 build loads and
-    // stores it whole, as one register.
+    // Each field starts a cache line of its own and fills two: the AVX-512
+    // build loads and stores it as two whole registers.
     alignas (64) double knob[length] {};
     alignas (64) double period[length] {};
 

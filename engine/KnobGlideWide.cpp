@@ -1,10 +1,11 @@
-// The knob's glide, four knob values at once with AVX2. This file alone is
-// compiled for those instructions (without fused multiply-adds, so each lane
-// rounds as the portable path does) and is reached only through the run-time
-// check. It must not define anything with external linkage except
-// formGlideRunWide.
+// The knob's glide, eight knob values at once in two AVX2 registers side by
+// side. This file alone is compiled for those instructions (without fused
+// multiply-adds, so each lane rounds as the portable path does) and is reached
+// only through the run-time check. It must not define anything with external
+// linkage except formGlideRunWide.
 #include "engine/FastMathLanes.h"
 #include "engine/KnobLawKernel.h"
+#include "engine/TwiceLanes.h"
 
 #include <immintrin.h>
 
@@ -67,7 +68,7 @@ namespace
 // would otherwise call each of them for every group of knob values.
 __attribute__ ((flatten)) void formGlideRunWide (GlideRun& run, double levelVolts) noexcept
 {
-    knoblaw::formRun<GlideLanes> (run, levelVolts);
+    knoblaw::formRun<TwiceLanes<GlideLanes>> (run, levelVolts);
 }
 
 } // namespace vesk

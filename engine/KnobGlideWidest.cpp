@@ -1,5 +1,5 @@
-// The knob's glide, a whole run of eight knob values in one register with
-// AVX-512. This file alone is compiled for those instructions (without fused
+// The knob's glide, eight knob values at once in one register with AVX-512.
+// This file alone is compiled for those instructions (without fused
 // multiply-adds, so each lane rounds as the portable path does) and is reached
 // only through the run-time check. It must not define anything with external
 // linkage except formGlideRunWidest.

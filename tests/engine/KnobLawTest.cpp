@@ -237,11 +237,13 @@ TEST (KnobGlide, WideRunsFormEveryEntryAsThePortableRun)
                            { "widest", formGlideRunWidest, widestSimulationAvailable() } };
 
     constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    // Each row's second half is its first reversed, so that every value
+    // reaches a lane of each register.
     const double runs[][GlideRun::length] {
-        { 30.0, 31.0, 32.0, 33.0, 100.0 / 3.0, 33.34, 34.0, 35.0 },
-        { 99.2, 99.4, 99.6, 99.8, 100.0, 100.0, 100.0, 100.0 },
-        { 0.0, 1e-9, 7.5, 50.0, 66.6, 99.9, 120.0, -5.0 },
-        { nan, 1e308, -1e308, 1e-300, 20.0, nan, 10.0, 45.0 },
+        { 30.0, 31.0, 32.0, 33.0, 100.0 / 3.0, 33.34, 34.0, 35.0, 35.0, 34.0, 33.34, 100.0 / 3.0, 33.0, 32.0, 31.0, 30.0 },
+        { 99.2, 99.4, 99.6, 99.8, 100.0, 100.0, 100.0, 100.0, 100.0, 100.0, 100.0, 100.0, 99.8, 99.6, 99.4, 99.2 },
+        { 0.0, 1e-9, 7.5, 50.0, 66.6, 99.9, 120.0, -5.0, -5.0, 120.0, 99.9, 66.6, 50.0, 7.5, 1e-9, 0.0 },
+        { nan, 1e308, -1e308, 1e-300, 20.0, nan, 10.0, 45.0, 45.0, 10.0, nan, 20.0, 1e-300, -1e308, 1e308, nan },
     };
     const double periods[] { 1.0 / (4.0 * 44100.0), 1.0 / (4.0 * 192000.0) };
 
