@@ -47,12 +47,12 @@ struct GlideRun
     (CompressorEngine::feedbackLevelVolts). */
 void formGlideRun (GlideRun& run, double levelVolts) noexcept;
 
-/** The same with AVX2, four knob values at once and to the same bits; call
-    only where wideSimulationAvailable(). */
+/** The same with AVX2, eight knob values at once in two registers and to
+    the same bits; call only where wideSimulationAvailable(). */
 void formGlideRunWide (GlideRun& run, double levelVolts) noexcept;
 
-/** The same with AVX-512, the whole run in one register and to the same
-    bits; call only where widestSimulationAvailable(). */
+/** The same with AVX-512, eight knob values at once in one register and to
+    the same bits; call only where widestSimulationAvailable(). */
 void formGlideRunWidest (GlideRun& run, double levelVolts) noexcept;
 
 } // namespace vesk

@@ -139,11 +139,11 @@ TEST (KnobLaw, GlideReDerivesTheCircuitAtEverySample)
 
 TEST (KnobLaw, GlideInBlocksOfAnySizeSetsTheCircuitAsFollowingTheKnobDoes)
 {
-    // The glide forms its circuit values several knob values ahead, on the
-    // wide paths several at once (the widest a whole run in one register);
-    // at the end of every block they must be exactly those of followKnob and
-    // the sub-steps' own refresh at the knob reached. Up across the split of
-    // the travel, back down, and to the end.
+    // The glide forms its circuit values several knob values ahead, on x86
+    // eight at once (the widest path in one register); at the end of every
+    // block they must be exactly those of followKnob and the sub-steps' own
+    // refresh at the knob reached. Up across the split of the travel, back
+    // down, and to the end.
     struct Case
     {
         const char* name;
