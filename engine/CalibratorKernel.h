@@ -9,10 +9,12 @@
 // A lanes type L provides: V, Mask, width, load, store, broadcast, the
 // arithmetic operators on V, min, max, abs, sqrt, floor, greater, lessEqual,
 // select, any (whether a mask holds any lane), and the bit-level
-// splitExponent / timesPowerOfTwo.
+// splitExponent (r = m 2^e with m in (0.707, 1.414], as ExponentSplit.h
+// sets out) / timesPowerOfTwo.
 
 #include "engine/CalibratorSimulation.h"
 #include "engine/CircuitConstants.h"
+#include "engine/ExponentSplit.h"
 
 namespace vesk
 {
@@ -25,7 +27,6 @@ namespace
         using circuit::flushLevel;
 
         constexpr double gainLawScale = 1.0 / circuit::gainLawVolts;
-        constexpr double sqrtTwo = 1.4142135623730951;
 
         // 2 / ln 2 times the odd series of atanh: log2 m = L((m - 1) / (m + 1)).
         constexpr double log2Series[5] { 2.8853900817779268, 0.9617966939259756, 0.5770780163555854,
@@ -45,13 +46,9 @@ namespace
         {
             using V = typename L::V;
 
-            // r = m 2^e with m in [1, 2), then m folded into [0.707, 1.414]
-            // where the series converges fast.
+            // r = m 2^e with m in (0.707, 1.414], where the series converges fast.
             V m, e;
             L::splitExponent (r, m, e);
-            const auto fold = L::greater (m, L::broadcast (sqrtTwo));
-            m = L::select (fold, m * L::broadcast (0.5), m);
-            e = L::select (fold, e + L::broadcast (1.0), e);
 
             const auto s = (m - L::broadcast (1.0)) / (m + L::broadcast (1.0));
 
@@ -165,11 +162,13 @@ namespace
 
             for (int i = 0; i < BreakpointBank::lanes; i += L::width)
             {
-                // Lanes at rest get a harmless argument.
+                // A lane at rest (no control voltage, or not a number) takes
+                // the law of zero, 2^-1000, which leaves 1 + law at 1: its
+                // element stays exactly at rest.
                 const auto control = L::load (bank.simControl + i);
                 const auto active = L::greater (control, zero);
-                const auto law = fastPow1062<L> (L::select (active, control, one) * L::broadcast (gainLawScale));
-                L::store (bank.simElement + i, L::select (active, restF * (one + law), restF));
+                const auto law = fastPow1062<L> (L::select (active, control, zero) * L::broadcast (gainLawScale));
+                L::store (bank.simElement + i, restF * (one + law));
             }
         }
 

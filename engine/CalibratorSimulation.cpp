@@ -83,19 +83,19 @@ namespace
             });
         }
 
+        // r = m 2^e with m in (0.707, 1.414]: see ExponentSplit.h. The
+        // exponent field dropped into the mantissa of 2^52 turns into a
+        // double without an integer conversion.
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
             for (int i = 0; i < 6; ++i)
             {
                 const auto bits = _mm_castpd_si128 (r.r[i]);
-
-                // The exponent field dropped into the mantissa of 2^52 turns
-                // into a double without an integer conversion.
-                const auto field = _mm_or_si128 (_mm_srli_epi64 (bits, 52), _mm_set1_epi64x (0x4330000000000000ll));
+                const auto biased = _mm_srli_epi64 (_mm_add_epi64 (bits, _mm_set1_epi64x ((long long) exponentsplit::carry)), 52);
+                const auto field = _mm_or_si128 (biased, _mm_set1_epi64x (0x4330000000000000ll));
                 exponent.r[i] = _mm_sub_pd (_mm_castsi128_pd (field), _mm_set1_pd (4503599627370496.0 + 1023.0));
-
-                const auto fraction = _mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffll));
-                mantissa.r[i] = _mm_castsi128_pd (_mm_or_si128 (fraction, _mm_set1_epi64x (0x3ff0000000000000ll)));
+                mantissa.r[i] = _mm_castsi128_pd (_mm_add_epi64 (_mm_sub_epi64 (bits, _mm_slli_epi64 (biased, 52)),
+                                                                 _mm_set1_epi64x ((long long) exponentsplit::oneBits)));
             }
         }
 

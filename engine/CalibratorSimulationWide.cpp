@@ -61,20 +61,19 @@ namespace
         static bool any (Mask m) noexcept { const auto all = (__m256i) (m.r[0] | m.r[1] | m.r[2]); return ! _mm256_testz_si256 (all, all); }
         // clang-format on
 
+        // r = m 2^e with m in (0.707, 1.414]: see ExponentSplit.h. The
+        // exponent field dropped into the mantissa of 2^52 turns into a
+        // double without an integer conversion.
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
             for (int i = 0; i < 3; ++i)
             {
                 const auto bits = _mm256_castpd_si256 (r.r[i]);
-
-                // The exponent field dropped into the mantissa of 2^52 turns
-                // into a double without an integer conversion.
-                const auto field = _mm256_or_si256 (_mm256_srli_epi64 (bits, 52),
-                                                    _mm256_set1_epi64x (0x4330000000000000ll));
+                const auto biased = _mm256_srli_epi64 (_mm256_add_epi64 (bits, _mm256_set1_epi64x ((long long) exponentsplit::carry)), 52);
+                const auto field = _mm256_or_si256 (biased, _mm256_set1_epi64x (0x4330000000000000ll));
                 exponent.r[i] = _mm256_sub_pd (_mm256_castsi256_pd (field), _mm256_set1_pd (4503599627370496.0 + 1023.0));
-
-                const auto fraction = _mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll));
-                mantissa.r[i] = _mm256_castsi256_pd (_mm256_or_si256 (fraction, _mm256_set1_epi64x (0x3ff0000000000000ll)));
+                mantissa.r[i] = _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_sub_epi64 (bits, _mm256_slli_epi64 (biased, 52)),
+                                                                       _mm256_set1_epi64x ((long long) exponentsplit::oneBits)));
             }
         }
 

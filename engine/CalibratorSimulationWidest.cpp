@@ -72,26 +72,25 @@ namespace
 
         static bool any (Mask m) noexcept { return (m.lo | m.hi) != 0; }
 
+        // r = m 2^e with m in (0.707, 1.414]: see ExponentSplit.h. The
+        // exponent field dropped into the mantissa of 2^52 turns into a
+        // double without an integer conversion.
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
-            // The exponent field dropped into the mantissa of 2^52 turns into
-            // a double without an integer conversion.
             constexpr long long twoTo52Bits = 0x4330000000000000ll;
             constexpr double bias = 4503599627370496.0 + 1023.0;
-            constexpr long long fractionBits = 0x000fffffffffffffll;
-            constexpr long long oneBits = 0x3ff0000000000000ll;
+            constexpr auto carry = (long long) exponentsplit::carry;
+            constexpr auto oneBits = (long long) exponentsplit::oneBits;
 
             const auto lo = _mm512_castpd_si512 (r.lo);
-            const auto loField = _mm512_or_si512 (_mm512_srli_epi64 (lo, 52), _mm512_set1_epi64 (twoTo52Bits));
-            exponent.lo = _mm512_sub_pd (_mm512_castsi512_pd (loField), _mm512_set1_pd (bias));
-            mantissa.lo = _mm512_castsi512_pd (_mm512_or_si512 (_mm512_and_si512 (lo, _mm512_set1_epi64 (fractionBits)),
-                                                                _mm512_set1_epi64 (oneBits)));
+            const auto loBiased = _mm512_srli_epi64 (_mm512_add_epi64 (lo, _mm512_set1_epi64 (carry)), 52);
+            exponent.lo = _mm512_sub_pd (_mm512_castsi512_pd (_mm512_or_si512 (loBiased, _mm512_set1_epi64 (twoTo52Bits))), _mm512_set1_pd (bias));
+            mantissa.lo = _mm512_castsi512_pd (_mm512_add_epi64 (_mm512_sub_epi64 (lo, _mm512_slli_epi64 (loBiased, 52)), _mm512_set1_epi64 (oneBits)));
 
             const auto hi = _mm256_castpd_si256 (r.hi);
-            const auto hiField = _mm256_or_si256 (_mm256_srli_epi64 (hi, 52), _mm256_set1_epi64x (twoTo52Bits));
-            exponent.hi = _mm256_sub_pd (_mm256_castsi256_pd (hiField), _mm256_set1_pd (bias));
-            mantissa.hi = _mm256_castsi256_pd (_mm256_or_si256 (_mm256_and_si256 (hi, _mm256_set1_epi64x (fractionBits)),
-                                                                _mm256_set1_epi64x (oneBits)));
+            const auto hiBiased = _mm256_srli_epi64 (_mm256_add_epi64 (hi, _mm256_set1_epi64x (carry)), 52);
+            exponent.hi = _mm256_sub_pd (_mm256_castsi256_pd (_mm256_or_si256 (hiBiased, _mm256_set1_epi64x (twoTo52Bits))), _mm256_set1_pd (bias));
+            mantissa.hi = _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_sub_epi64 (hi, _mm256_slli_epi64 (hiBiased, 52)), _mm256_set1_epi64x (oneBits)));
         }
 
         // n is a whole number in [-1000, 1000]; 2^52 + n + 1023 holds the

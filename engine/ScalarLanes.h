@@ -5,6 +5,7 @@
 // portable paths, and the one-value-at-a-time uses of them. Internal linkage,
 // as the kernels that take it.
 
+#include "engine/ExponentSplit.h"
 #include "engine/FastMath.h"
 
 #include <cmath>
@@ -37,11 +38,13 @@ namespace
         static V exp (V x) noexcept { return fastmath::fastExp (x); }
         static V log (V x) noexcept { return fastmath::fastLog (x); }
 
+        // r = m 2^e with m in (0.707, 1.414]: see ExponentSplit.h.
         static void splitExponent (V r, V& mantissa, V& exponent) noexcept
         {
-            const auto bits = fastmath::detail::bitsOf (r);
-            exponent = (double) ((int) ((bits >> 52) & 0x7ff) - 1023);
-            mantissa = fastmath::detail::fromBits ((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+            const auto bits = fastmath::detail::bitsOf (std::abs (r));
+            const auto biased = (bits + exponentsplit::carry) >> 52;
+            exponent = (double) ((int) biased - 1023);
+            mantissa = fastmath::detail::fromBits (bits - (biased << 52) + exponentsplit::oneBits);
         }
 
         // n is a whole number in [-1000, 1000]: written straight into the exponent.

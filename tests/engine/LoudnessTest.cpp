@@ -155,6 +155,23 @@ TEST (Calibrator, WidestAndPortableSimulationsTakeTheSameStep)
     expectTheSameStepAsPortable (stepSimulationsWidest);
 }
 
+namespace
+{
+struct SimulationBuild
+{
+    const char* name;
+    void (*step) (BreakpointBank&, const SimulationStep&);
+    bool available;
+};
+
+std::vector<SimulationBuild> simulationBuilds()
+{
+    return { { "portable", stepSimulations, true },
+             { "wide", stepSimulationsWide, wideSimulationAvailable() },
+             { "widest", stepSimulationsWidest, widestSimulationAvailable() } };
+}
+} // namespace
+
 TEST (Calibrator, EachSimulatedCircuitShapesItsPeakAsTheLiveShaperDoes)
 {
     // Peaks from the curve of the output shaper to far along its straight
@@ -162,22 +179,13 @@ TEST (Calibrator, EachSimulatedCircuitShapesItsPeakAsTheLiveShaperDoes)
     // on the line and the others still on the curve, which each build must
     // tell apart record by record. The gains rise with the knob; in reverse
     // order the records in the other registers reach the line first.
-    struct Build
-    {
-        const char* name;
-        void (*step) (BreakpointBank&, const SimulationStep&);
-        bool available;
-    };
-
     const auto engine = chargedEngine();
     auto reversed = engine->breakpoints;
 
     for (int i = 0; i < numBreakpoints; ++i)
         reversed.setRecord (i, engine->breakpoints.record (numBreakpoints - 1 - i));
 
-    for (const auto& build : { Build { "portable", stepSimulations, true },
-                               Build { "wide", stepSimulationsWide, wideSimulationAvailable() },
-                               Build { "widest", stepSimulationsWidest, widestSimulationAvailable() } })
+    for (const auto& build : simulationBuilds())
     {
         if (! build.available)
             continue;
@@ -205,6 +213,35 @@ TEST (Calibrator, EachSimulatedCircuitShapesItsPeakAsTheLiveShaperDoes)
 
             EXPECT_GT (onTheLine, 0) << build.name << order;
         }
+    }
+}
+
+
+TEST (Calibrator, SimulatedCircuitsWithoutControlVoltageStayExactlyAtRest)
+{
+    // The builds run the gain law on every lane, whether its circuit has a
+    // control voltage or not: one with none (a fresh record, or a charge
+    // below zero) or with one that is not a number must still leave its
+    // element exactly at rest, not a rounding away from it.
+    const auto engine = preparedEngine (70);
+    auto records = engine->breakpoints;
+    auto notANumber = records.record (2);
+    notANumber.simV1 = std::numeric_limits<double>::quiet_NaN();
+    records.setRecord (2, notANumber);
+    auto negative = records.record (5);
+    negative.simV1 = -1.0;
+    records.setRecord (5, negative);
+
+    for (const auto& build : simulationBuilds())
+    {
+        if (! build.available)
+            continue;
+
+        auto bank = records;
+        build.step (bank, simulationStep (*engine, 0.0));
+
+        for (int i = 0; i < numBreakpoints; ++i)
+            EXPECT_EQ (bank.simElement[i], engine->gainElementRest) << build.name << ", record " << i;
     }
 }
 
