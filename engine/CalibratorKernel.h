@@ -7,8 +7,8 @@
 // internal linkage: nothing here may be shared between those files.
 //
 // A lanes type L provides: V, Mask, width, load, store, broadcast, the
-// arithmetic operators on V, min, max, abs, sqrt, floor, greater, lessEqual,
-// select, any (whether a mask holds any lane), and the bit-level
+// arithmetic operators on V, min, max, abs, sqrt, floor, greater, select,
+// any (whether a mask holds any lane), and the bit-level
 // splitExponent (r = m 2^e with m in (0.707, 1.414], as ExponentSplit.h
 // sets out) / timesPowerOfTwo.
 
@@ -80,14 +80,16 @@ namespace
         // knob automated, its code grown too large.)
         //
         // quarterPerWidth is 1 / (4 halfWidth), kept with the breakpoint.
+        //
+        // Below the knee, excess <= -halfWidth, the rise is at most zero, and
+        // so the curve is zero: one maximum where a comparison and a select
+        // would do the same.
         template <typename L>
         [[gnu::always_inline]] inline typename L::V softKnee (typename L::V excess, typename L::V halfWidth, typename L::V quarterPerWidth) noexcept
         {
-            const auto rise = excess + halfWidth;
+            const auto rise = L::max (excess + halfWidth, L::broadcast (0.0));
             const auto curve = rise * rise * quarterPerWidth;
-            const auto zero = L::broadcast (0.0);
-            return L::select (L::lessEqual (excess, zero - halfWidth), zero,
-                              L::select (L::greater (halfWidth, excess), curve, excess));
+            return L::select (L::greater (halfWidth, excess), curve, excess);
         }
 
         template <typename L>

@@ -58,7 +58,6 @@ namespace
         static V abs (V a) noexcept { return each ([&] (int i) { return _mm_andnot_pd (_mm_set1_pd (-0.0), a.r[i]); }); }
         static V sqrt (V a) noexcept { return each ([&] (int i) { return _mm_sqrt_pd (a.r[i]); }); }
         static Mask greater (V a, V b) noexcept { return each ([&] (int i) { return _mm_cmpgt_pd (a.r[i], b.r[i]); }); }
-        static Mask lessEqual (V a, V b) noexcept { return each ([&] (int i) { return _mm_cmple_pd (a.r[i], b.r[i]); }); }
         static V select (Mask m, V a, V b) noexcept { return each ([&] (int i) { return _mm_or_pd (_mm_and_pd (m.r[i], a.r[i]), _mm_andnot_pd (m.r[i], b.r[i])); }); }
         // clang-format on
 

@@ -56,7 +56,6 @@ namespace
         static V sqrt (V a) noexcept { return each ([&] (int i) { return _mm256_sqrt_pd (a.r[i]); }); }
         static V floor (V a) noexcept { return each ([&] (int i) { return _mm256_floor_pd (a.r[i]); }); }
         static Mask greater (V a, V b) noexcept { return { { a.r[0] > b.r[0], a.r[1] > b.r[1], a.r[2] > b.r[2] } }; }
-        static Mask lessEqual (V a, V b) noexcept { return { { a.r[0] <= b.r[0], a.r[1] <= b.r[1], a.r[2] <= b.r[2] } }; }
         static V select (Mask m, V a, V b) noexcept { return each ([&] (int i) { return m.r[i] ? a.r[i] : b.r[i]; }); }
         static bool any (Mask m) noexcept { const auto all = (__m256i) (m.r[0] | m.r[1] | m.r[2]); return ! _mm256_testz_si256 (all, all); }
         // clang-format on

@@ -60,11 +60,6 @@ namespace
             return { _mm512_cmp_pd_mask (a.lo, b.lo, _CMP_GT_OQ), _mm256_cmp_pd_mask (a.hi, b.hi, _CMP_GT_OQ) };
         }
 
-        static Mask lessEqual (V a, V b) noexcept
-        {
-            return { _mm512_cmp_pd_mask (a.lo, b.lo, _CMP_LE_OQ), _mm256_cmp_pd_mask (a.hi, b.hi, _CMP_LE_OQ) };
-        }
-
         static V select (Mask m, V a, V b) noexcept
         {
             return { _mm512_mask_blend_pd (m.lo, b.lo, a.lo), _mm256_mask_blend_pd (m.hi, b.hi, a.hi) };
