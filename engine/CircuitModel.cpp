@@ -33,13 +33,29 @@ namespace
     }
 
     // Quadratic over threshold +- half-width, meeting zero below and the
-    // straight line above with matching slope, then the gain. Written with
-    // min and max rather than branches: a drum signal crosses the knee all
-    // the time. A NaN v gives NaN.
+    // straight line above with matching slope, then the gain. A NaN v gives
+    // NaN.
+    //
+    // For std::max (x, 0.0) the portable build's compiler makes a branch,
+    // which a drum signal's detector mostly leaves one way; the fused build's
+    // makes a comparison and a select, on the chain from one sub-step to the
+    // next, where one maximum does.
+    template <bool fused>
     double throughKnee (const CompressorEngine::Knee& knee, double v) noexcept
     {
-        const auto inKnee = std::clamp (v + knee.offset, 0.0, knee.span);
-        return inKnee * inKnee * knee.curveGain + std::max (v - knee.top, 0.0) * knee.gain;
+        // std::max (x, 0.0) to the bit, a NaN or -0 passing through: the
+        // maximum instruction takes its second operand where the first is
+        // not greater.
+        const auto notBelowZero = [] (double x) {
+#if VESK_FUSED_SUB_STEPS
+            if constexpr (fused)
+                return _mm_cvtsd_f64 (_mm_max_sd (_mm_setzero_pd(), _mm_set_sd (x)));
+#endif
+            return std::max (x, 0.0);
+        };
+
+        const auto inKnee = std::min (notBelowZero (v + knee.offset), knee.span);
+        return inKnee * inKnee * knee.curveGain + notBelowZero (v - knee.top) * knee.gain;
     }
 
     using NetworkStep = CompressorEngine::NetworkStep;
@@ -151,16 +167,17 @@ namespace
 
     // The gain computer of one sub-step: knee, side chain, peak stage and gain
     // law, from the detector to the element value F.
+    template <bool fused = false>
     inline Element gainElement (const CompressorEngine::SubStepValues& d, CompressorEngine::SideChainState& state,
                                 double detector) noexcept
     {
         // The knees take the level as it is (kneeFor).
-        const auto drive = std::min (driveCeilingVolts, throughKnee (d.knee, detector));
+        const auto drive = std::min (driveCeilingVolts, throughKnee<fused> (d.knee, detector));
         const auto v1 = runNetwork (d.network, drive, state.v1, state.v2);
 
         // The peak stage catches what the slow side chain lets through; it
         // falls back toward zero, not toward its target.
-        const auto peakTarget = std::min (driveCeilingVolts, throughKnee (d.peakKnee, detector));
+        const auto peakTarget = std::min (driveCeilingVolts, throughKnee<fused> (d.peakKnee, detector));
         const auto attacked = state.peak + (peakTarget - state.peak) * d.peakAttackCoeff;
         const auto released = state.peak * d.peakReleaseFactor;
         const auto rising = peakTarget > state.peak;
@@ -292,7 +309,7 @@ namespace
             if constexpr (! fused)
                 alongSubStep (k);
 
-            const auto e = gainElement (d, state, detector);
+            const auto e = gainElement<fused> (d, state, detector);
 
             if constexpr (fused)
                 alongSubStep (k);
