@@ -419,11 +419,15 @@ double CompressorEngine::runSubSteps (double (&subSamples)[2][4], int numActiveC
     // chains of dependent operations, neither waiting on the other. One after
     // the other, each stage of the simulations fills the processor's queues
     // before the sub-steps come in, and the two add up; taken in turns, the
-    // processor works on both at once. They go with the first three
-    // sub-steps.
+    // processor works on both at once. They go with sub-steps 0, 1 and 3:
+    // the outputs' stage, which waits on the gain laws' results, left a
+    // sub-step after them runs faster than right after them.
     const auto simulateStage = [this, simulation] (int k) noexcept {
-        if (simulation != nullptr && k < simulationStages)
-            stepCalibratorSimulations (*simulation, static_cast<SimulationStage> (k));
+        constexpr int stageOfSubStep[4] { 0, 1, -1, 2 };
+        static_assert (simulationStages == 3);
+
+        if (simulation != nullptr && stageOfSubStep[k] >= 0)
+            stepCalibratorSimulations (*simulation, static_cast<SimulationStage> (stageOfSubStep[k]));
     };
 
 #if VESK_FUSED_SUB_STEPS

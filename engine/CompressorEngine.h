@@ -382,7 +382,7 @@ private:
 
     /** compressSubSamples on sub-step values already refreshed. Given the
         calibrator's step of the same input sample, runs its stages as well,
-        one with each of the first three sub-steps. */
+        with sub-steps 0, 1 and 3. */
     double runSubSteps (double (&subSamples)[2][4], int numActiveChannels, const SimulationStep* simulation = nullptr) noexcept;
 
     /** The knob's next values on its glide and their circuit values, formed
