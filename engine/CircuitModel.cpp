@@ -36,10 +36,10 @@ namespace
     // straight line above with matching slope, then the gain. A NaN v gives
     // NaN.
     //
-    // For std::max (x, 0.0) the portable build's compiler makes a branch,
-    // which a drum signal's detector mostly leaves one way; the fused build's
-    // makes a comparison and a select, on the chain from one sub-step to the
-    // next, where one maximum does.
+    // For std::max (x, 0.0) the fused build's compiler makes a comparison and
+    // a select, on the chain from one sub-step to the next, where one maximum
+    // instruction does; the portable build's makes a branch, which measured
+    // faster there than the maximum.
     template <bool fused>
     double throughKnee (const CompressorEngine::Knee& knee, double v) noexcept
     {
