@@ -216,7 +216,6 @@ TEST (Calibrator, EachSimulatedCircuitShapesItsPeakAsTheLiveShaperDoes)
     }
 }
 
-
 TEST (Calibrator, SimulatedCircuitsWithoutControlVoltageStayExactlyAtRest)
 {
     // The builds run the gain law on every lane, whether its circuit has a
